@@ -1,0 +1,88 @@
+#include "plovren/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <vector>
+
+#include "plovren/run_until_complete.h"
+#include "plovren/task.h"
+#include "plovren/ui_thread.h"
+#include "thread_cpu_time.h"
+
+using namespace std::chrono_literals;
+using plovren::EventLoop;
+
+TEST(EventLoop, RunsPostedWorkInOrderOnItsThread) {
+  EventLoop loop;
+  std::vector<int> order;
+  bool on_loop_thread = true;
+  for (int i = 0; i < 5; ++i)
+    loop.post([&, i] {
+      order.push_back(i);
+      on_loop_thread = on_loop_thread && loop.in_loop_thread() && &EventLoop::current() == &loop;
+    });
+  // Work posted by a handler runs after everything already queued.
+  loop.post([&] { loop.post([&] { order.push_back(99); loop.stop(); }); order.push_back(5); });
+  loop.run();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 99}));
+  EXPECT_TRUE(on_loop_thread);
+  EXPECT_EQ(EventLoop::current_or_null(), nullptr);
+}
+
+TEST(EventLoop, PostFromAnotherThreadWakesTheLoop) {
+  plovren::UiThread ui;
+  std::promise<std::thread::id> ran_on;
+  ui.loop().post([&] { ran_on.set_value(std::this_thread::get_id()); });
+  auto result = ran_on.get_future();
+  ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
+  EXPECT_NE(result.get(), std::this_thread::get_id());
+}
+
+TEST(EventLoop, TimersFireInDueOrderAndCancelledOnesNever) {
+  EventLoop loop;
+  std::vector<int> fired;
+  loop.post([&] {
+    loop.call_later(30ms, [&] { fired.push_back(30); loop.stop(); });
+    loop.call_later(10ms, [&] { fired.push_back(10); });
+    auto cancelled = loop.call_later(20ms, [&] { fired.push_back(20); });
+    EXPECT_TRUE(cancelled.pending());
+    cancelled.cancel();
+    cancelled.cancel();
+    EXPECT_FALSE(cancelled.pending());
+  });
+  loop.run();
+  EXPECT_EQ(fired, (std::vector<int>{10, 30}));
+}
+
+TEST(EventLoop, DelayWaitsAboutTheRequestedTime) {
+  EventLoop loop;
+  std::vector<double> errors_ms;
+  plovren::run_until_complete(loop, [&]() -> plovren::Task<void> {
+    for (int i = 0; i < 10; ++i) {
+      auto start = std::chrono::steady_clock::now();
+      co_await plovren::delay(20ms);
+      std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - start;
+      errors_ms.push_back(waited.count() - 20.0);
+    }
+  });
+  for (double e : errors_ms) {
+    EXPECT_GE(e, -0.5) << "a delay ended early";
+    EXPECT_LT(e, 10.0) << "a delay overslept";
+  }
+}
+
+TEST(EventLoop, IdleLoopUsesNoCpu) {
+  plovren::UiThread ui;
+  std::promise<ThreadCpuClock> clock_promise;
+  ui.loop().post([&] { clock_promise.set_value(ThreadCpuClock::of_this_thread()); });
+  auto clock = clock_promise.get_future().get();
+  // A pending far-away timer must not make the loop poll either.
+  ui.loop().post([&] { ui.loop().call_later(1h, [] {}); });
+  const double before = clock.seconds();
+  std::this_thread::sleep_for(1s);  // the measurement itself: one idle second
+  const double used = clock.seconds() - before;
+  std::printf("UI thread CPU over one idle second: %.3f ms\n", used * 1000);
+  EXPECT_LT(used, 0.005);
+}

@@ -1,0 +1,113 @@
+#include "plovren/messenger.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "plovren/plugin.h"
+#include "plovren/plugin_registry.h"
+#include "plovren/platform_runner.h"
+#include "plovren/run_until_complete.h"
+#include "plovren/ui_thread.h"
+
+using plovren::ChannelError;
+using plovren::Task;
+
+namespace {
+
+// A UI loop on its own thread and the test's thread as the platform thread,
+// as in the host.
+struct ChannelFixture : testing::Test {
+  plovren::QueuePlatformRunner platform;
+  plovren::EventLoop ui;
+  plovren::Messenger messenger{ui, platform};
+  plovren::PluginRegistry registry{messenger};
+  std::thread::id platform_thread = std::this_thread::get_id();
+
+  template <class MakeTask>
+  auto run_on_ui(MakeTask make_task) {
+    using Result = decltype(plovren::run_until_complete(ui, make_task));
+    std::optional<std::conditional_t<std::is_void_v<Result>, int, Result>> out;
+    std::exception_ptr error;
+    std::thread ui_thread([&] {
+      try {
+        if constexpr (std::is_void_v<Result>) {
+          plovren::run_until_complete(ui, make_task, std::chrono::seconds(10));
+        } else {
+          out = plovren::run_until_complete(ui, make_task, std::chrono::seconds(10));
+        }
+      } catch (...) {
+        error = std::current_exception();
+      }
+      platform.stop();
+    });
+    platform.run();
+    ui_thread.join();
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<Result>) return *out;
+  }
+};
+
+// What a plugin library does in its registration entry, through the C API.
+void register_echo_plugin(PlovrenPluginRegistrarRef registrar) {
+  plovren::plugin::set_method_handler(registrar, "test/echo",
+                                      [](const std::string& method, const nlohmann::json& args,
+                                         plovren::plugin::Reply& reply) {
+                                        if (method == "echo")
+                                          reply.success({{"echoed", args}});
+                                        else if (method == "fail")
+                                          reply.error("bad", "asked to fail");
+                                        // any other method: left unanswered
+                                      });
+}
+
+}  // namespace
+
+TEST_F(ChannelFixture, RoundTripRunsTheHandlerOnThePlatformThreadAndRepliesOnTheUiThread) {
+  register_echo_plugin(registry.registrar("echo_plugin"));
+  std::thread::id handler_thread;
+  messenger.set_method_handler("test/where", [&](const plovren::MethodCall&, plovren::MethodResult result) {
+    handler_thread = std::this_thread::get_id();
+    result.success("here");
+  });
+  auto answer = run_on_ui([&]() -> Task<nlohmann::json> {
+    plovren::MethodChannel channel(messenger, "test/echo");
+    // (Built outside the braced list: g++ 12 rejects string literals in
+    // initializer lists inside coroutines.)
+    nlohmann::json arguments = nlohmann::json::object();
+    arguments["n"] = 1;
+    arguments["s"] = "文字";
+    auto reply = co_await channel.invoke_method("echo", arguments);
+    EXPECT_TRUE(ui.in_loop_thread());
+    co_await plovren::MethodChannel(messenger, "test/where").invoke_method("where");
+    co_return reply;
+  });
+  EXPECT_EQ(answer, (nlohmann::json{{"echoed", {{"n", 1}, {"s", "文字"}}}}));
+  EXPECT_EQ(handler_thread, platform_thread);
+}
+
+TEST_F(ChannelFixture, ErrorsReachTheCallerAsChannelErrors) {
+  register_echo_plugin(registry.registrar("echo_plugin"));
+  auto codes = run_on_ui([&]() -> Task<std::vector<std::string>> {
+    std::vector<std::string> seen;
+    const std::vector<std::pair<std::string, std::string>> calls = {
+        {"test/echo", "fail"}, {"test/echo", "other"}, {"test/nobody", "anything"}};
+    for (const auto& [channel, method] : calls) {
+      try {
+        co_await plovren::MethodChannel(messenger, channel).invoke_method(method);
+        seen.push_back("no error");
+      } catch (const ChannelError& e) {
+        seen.push_back(e.code());
+      }
+    }
+    co_return seen;
+  });
+  EXPECT_EQ(codes, (std::vector<std::string>{"bad", "not-implemented", "no-handler"}));
+}
+
+TEST_F(ChannelFixture, RegistrarIsOnePerPluginName) {
+  auto a = registry.registrar("a");
+  EXPECT_EQ(a, registry.registrar("a"));
+  EXPECT_NE(a, registry.registrar("b"));
+  EXPECT_STREQ(PlovrenRegistrarPluginName(a), "a");
+}
