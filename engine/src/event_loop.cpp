@@ -77,14 +77,32 @@ EventLoop* EventLoop::current_or_null() { return current_loop; }
 void EventLoop::run() {
   EventLoop* previous = current_loop;
   current_loop = this;
+  {
+    // A stop() that came before run() ends this run at once; a stop() from
+    // an earlier run does not carry over.
+    std::lock_guard lock(impl_->stop_mutex);
+    if (impl_->stop_requested) {
+      impl_->stop_requested = false;
+      current_loop = previous;
+      return;
+    }
+    impl_->context.restart();
+  }
   impl_->thread = std::this_thread::get_id();
-  if (impl_->context.stopped()) impl_->context.restart();
   impl_->context.run();
   impl_->thread = std::thread::id{};
+  {
+    std::lock_guard lock(impl_->stop_mutex);
+    impl_->stop_requested = false;
+  }
   current_loop = previous;
 }
 
-void EventLoop::stop() { impl_->context.stop(); }
+void EventLoop::stop() {
+  std::lock_guard lock(impl_->stop_mutex);
+  impl_->stop_requested = true;
+  impl_->context.stop();
+}
 
 bool EventLoop::stopped() const { return impl_->context.stopped(); }
 
