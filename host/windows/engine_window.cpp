@@ -1,0 +1,70 @@
+#include "engine_window.h"
+
+#include <cstdio>
+
+#include "plugin_entries.h"
+
+EngineWindow::EngineWindow(const EngineProject& project) : project_(project) {}
+
+EngineWindow::~EngineWindow() { DestroyViewController(); }
+
+void EngineWindow::DestroyViewController() {
+  if (!view_controller_) return;
+  auto controller = view_controller_;
+  view_controller_ = nullptr;
+  PlovrenDesktopViewControllerDestroy(controller);
+}
+
+bool EngineWindow::AfterCreate() {
+  if (!Win32Window::AfterCreate()) return false;
+
+  RECT frame = ClientBounds();
+  std::vector<const char*> arguments;
+  for (const auto& argument : project_.entry_arguments) arguments.push_back(argument.c_str());
+  PlovrenDesktopEngineProperties properties{};
+  properties.assets_path = project_.asset_folder.c_str();
+  properties.icu_data_path = project_.icu_data_path.c_str();
+  properties.app_library_path = project_.app_library_path.c_str();
+  properties.entry_argument_count = static_cast<int>(arguments.size());
+  properties.entry_arguments = arguments.empty() ? nullptr : arguments.data();
+
+  PlovrenDesktopEngineRef engine = PlovrenDesktopEngineCreate(&properties);
+  PlovrenDesktopViewControllerRef controller =
+      engine ? PlovrenDesktopViewControllerCreate(frame.right - frame.left, frame.bottom - frame.top, engine)
+             : nullptr;
+  if (!controller || !PlovrenDesktopViewControllerGetView(controller)) {
+    std::fputs("Failed to create view controller.\n", stderr);
+    std::fflush(stderr);
+  }
+  DestroyViewController();
+  view_controller_ = controller;
+  if (!view_controller_ || !PlovrenDesktopViewControllerGetEngine(view_controller_) ||
+      !PlovrenDesktopViewControllerGetView(view_controller_))
+    return false;
+
+  RegisterNativePlugins(PlovrenDesktopEngineGetPluginRegistry(PlovrenDesktopViewControllerGetEngine(view_controller_)));
+  SetContent(PlovrenDesktopViewGetHWND(PlovrenDesktopViewControllerGetView(view_controller_)));
+  return true;
+}
+
+void EngineWindow::RegisterNativePlugins(PlovrenDesktopPluginRegistryRef registry) {
+  for (const auto& plugin : kNativePlugins)
+    plugin.register_with_registrar(PlovrenDesktopPluginRegistryGetRegistrarForPlugin(registry, plugin.name));
+}
+
+LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+  if (view_controller_) {
+    LRESULT result = 0;
+    if (PlovrenDesktopViewControllerHandleTopLevelWindowProc(view_controller_, window, message, wparam, lparam,
+                                                             &result))
+      return result;
+  }
+  if (message == WM_FONTCHANGE && view_controller_)
+    PlovrenDesktopEngineReloadSystemFonts(PlovrenDesktopViewControllerGetEngine(view_controller_));
+  return Win32Window::HandleMessage(window, message, wparam, lparam);
+}
+
+void EngineWindow::BeforeTeardown() {
+  DestroyViewController();
+  Win32Window::BeforeTeardown();
+}
