@@ -15,11 +15,11 @@ struct Engine::Impl {
   AppContext context;
   // UI-thread state.
   FrameClient* client = nullptr;
-  ViewPort* connected_view = nullptr;
+  View* connected_view = nullptr;
   std::vector<std::function<void()>> shutdown_hooks;
   // Shared with the platform thread.
   std::mutex view_mutex;
-  ViewPort* view = nullptr;
+  View* view = nullptr;
   bool running = false;
   bool shut_down = false;
 
@@ -66,7 +66,7 @@ bool Engine::start() {
   return true;
 }
 
-void Engine::set_view(ViewPort* view) {
+void Engine::set_view(View* view) {
   {
     std::lock_guard lock(impl_->view_mutex);
     impl_->view = view;
@@ -86,7 +86,7 @@ void Engine::set_view(ViewPort* view) {
 }
 
 void Engine::connect_view_and_client() {
-  ViewPort* view;
+  View* view;
   {
     std::lock_guard lock(impl_->view_mutex);
     view = impl_->view;

@@ -13,6 +13,7 @@
 #include "plovren/messenger.h"
 #include "plovren/platform_runner.h"
 #include "plovren/plugin_registry.h"
+#include "plovren/view.h"
 
 namespace plovren {
 
@@ -46,15 +47,6 @@ class AppContext {
   Engine& engine_;
 };
 
-// Where the engine shows its frames: a view connects a FrameClient to a
-// window (Win32, X11) or to memory (headless).
-class ViewPort {
- public:
-  virtual ~ViewPort() = default;
-  // Called on the UI thread; null detaches.
-  virtual void set_client(FrameClient* client) = 0;
-};
-
 class Engine {
  public:
   Engine(EngineProject project, PlatformRunner& platform);
@@ -68,7 +60,7 @@ class Engine {
   const std::string& error() const { return error_; }
 
   // The view that shows the UI. Thread-safe; may come before or after start().
-  void set_view(ViewPort* view);
+  void set_view(View* view);
 
   // Disposes the application (shutdown hooks on the UI thread), stops the UI
   // loop and joins its thread. Safe to call twice.

@@ -3,6 +3,7 @@
 // tied to a Messenger, and the top-level window message delegates.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,7 +28,12 @@ class PluginRegistry {
   Messenger& messenger() { return messenger_; }
 
   void set_top_level_window(std::intptr_t hwnd) { top_level_window_ = hwnd; }
-  std::intptr_t top_level_window() const { return top_level_window_; }
+  // For hosts whose top-level window is known only later (the view is
+  // re-parented after the plugins are registered): asked at each query.
+  void set_top_level_window_provider(std::function<std::intptr_t()> provider) {
+    top_level_provider_ = std::move(provider);
+  }
+  std::intptr_t top_level_window() const { return top_level_provider_ ? top_level_provider_() : top_level_window_; }
 
   // Offers a top-level window message to every delegate in registration
   // order; the first that handles it wins. Platform thread only.
@@ -45,6 +51,7 @@ class PluginRegistry {
   std::map<std::string, std::unique_ptr<PlovrenPluginRegistrar>> registrars_;
   std::vector<Delegate> window_delegates_;
   std::intptr_t top_level_window_ = 0;
+  std::function<std::intptr_t()> top_level_provider_;
 };
 
 }  // namespace plovren
