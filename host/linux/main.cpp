@@ -1,0 +1,97 @@
+// The Linux host: the same engine, application and plugins as on Windows, in
+// an X11 window. Mirrors the Windows host: a top-level window at (10, 10) of
+// 1280 x 720, the engine view filling it, the six plugins registered in the
+// same order, exit code 0 after the window was closed and 1 when it could
+// not be opened.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plovren/engine.h"
+#include "plovren/text.h"
+#include "plovren/x11_view.h"
+#include "plugin_entries.h"
+#include "x11_platform_runner.h"
+
+namespace {
+
+std::string executable_folder() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string p(path, static_cast<std::size_t>(n));
+  return p.substr(0, p.find_last_of('/'));
+}
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fputs("Cannot open the X display.\n", stderr);
+    return 1;
+  }
+  const int screen = DefaultScreen(display);
+  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 1280, 720, 0,
+                                      BlackPixel(display, screen), WhitePixel(display, screen));
+  Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, window, &delete_window, 1);
+  XStoreName(display, window, "korvel_ai_hid_plugin");
+  XSelectInput(display, window, StructureNotifyMask);
+  XMapWindow(display, window);
+  XFlush(display);
+
+  const std::string data = executable_folder() + "/data";
+  plovren::EngineProject project{data + "/plovren_assets", data + "/icudtl.dat", data + "/app.so", {}};
+  for (int i = 1; i < argc; ++i) project.arguments.emplace_back(argv[i]);
+  plovren::Fonts::instance().set_asset_folder(project.asset_folder);
+
+  X11PlatformRunner platform;
+  auto engine = std::make_unique<plovren::Engine>(project, platform);
+  auto view = std::make_unique<plovren::X11View>(engine->loop(), window, plovren::Size{1280, 720});
+  if (!view->valid()) {
+    std::fputs("Failed to create view controller.\n", stderr);
+    return 1;
+  }
+  engine->plugins().set_top_level_window(static_cast<std::intptr_t>(window));
+  engine->set_view(view.get());
+  if (!engine->start()) {
+    std::fprintf(stderr, "%s\nFailed to create view controller.\n", engine->error().c_str());
+    return 1;
+  }
+  for (const auto& plugin : kNativePlugins)
+    plugin.register_with_registrar(engine->plugins().registrar(plugin.name));
+
+  std::signal(SIGINT, [](int) { g_interrupted = 1; });
+  std::signal(SIGTERM, [](int) { g_interrupted = 1; });
+  bool open = true;
+  while (open && !g_interrupted) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == delete_window) open = false;
+      if (event.type == DestroyNotify && event.xdestroywindow.window == window) open = false;
+    }
+    if (open) platform.wait_and_run(ConnectionNumber(display));
+  }
+
+  // As on Windows: the engine (and with it the relay) ends before the window.
+  engine->shutdown();
+  view.reset();
+  platform.drain();
+  engine.reset();
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+  return 0;
+}
