@@ -21,8 +21,10 @@ struct WindowMetrics {
 
 struct PointerEvent {
   enum class Kind { down, move, up, cancel };
+  enum class Button { primary, secondary, middle };
   Kind kind = Kind::down;
   Point position;          // logical pixels
+  Button button = Button::primary;  // the button that went down or up
 };
 
 using FrameTime = std::chrono::nanoseconds;

@@ -24,7 +24,7 @@ struct GlyphRun;  // internal
 // The result of laying out one text: lines of positioned glyphs, in
 // logical pixels relative to the layout's top-left corner.
 struct TextLayout {
-  Size size;                   // width of the widest line, total height
+  Size size;                   // width of the widest line, total height (an empty text is one line high)
   int line_count = 0;
   bool truncated = false;      // lines were cut and an ellipsis added
   std::shared_ptr<const GlyphRun> glyphs;
@@ -38,6 +38,12 @@ class Fonts {
   void set_asset_folder(const std::string& asset_folder);
   // Forgets every loaded face and cached glyph (system fonts changed).
   void reload();
+  // Off: always the shipped fonts, so that pictures are the same on every
+  // machine (golden tests). On by default.
+  void use_system_fonts(bool enabled);
+  // The file the face for this weight was loaded from; empty when no font
+  // could be loaded (text then draws nothing and measures zero wide).
+  std::string font_source(int weight);
 
   // max_width <= 0 means no wrapping; max_lines <= 0 means no limit.
   // scale is the view's pixel ratio, so glyphs are rasterised at the

@@ -1,0 +1,242 @@
+#include "plovren/win32_view.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+#include "plovren/frame_scheduler.h"
+
+namespace plovren {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"PLOVREN_ENGINE_VIEW";
+constexpr UINT kDpiChangedAfterParent = 0x02E3;  // WM_DPICHANGED_AFTERPARENT, Windows 10
+constexpr UINT kDpiChanged = 0x02E0;             // WM_DPICHANGED, Windows 8.1
+
+HINSTANCE this_module() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&this_module), &module);
+  return module;
+}
+
+// GetDpiForWindow exists from Windows 10 1607; before that the screen DPI.
+UINT window_dpi(HWND hwnd) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static auto get_dpi_for_window = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (get_dpi_for_window) {
+    if (UINT dpi = get_dpi_for_window(hwnd)) return dpi;
+  }
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+}  // namespace
+
+// What the UI thread and the platform thread share. Posted work holds it
+// weakly, so a view destroyed with work still queued is simply skipped.
+struct Win32View::Impl {
+  EventLoop& ui_loop;
+  std::atomic<HWND> hwnd{nullptr};  // set on the platform thread, read by present()
+  // UI thread only.
+  FrameScheduler scheduler;
+  // Shared between the threads under `mutex`: the latest finished frame.
+  std::mutex mutex;
+  Bitmap front;
+  // Platform thread only.
+  bool pressed = false;
+  float pixel_ratio = 1;
+  std::function<void()> on_painted;
+  std::shared_ptr<Impl*> token;
+
+  explicit Impl(EventLoop& loop)
+      : ui_loop(loop), scheduler(&loop, [this](Bitmap& frame) { present(frame); }),
+        token(std::make_shared<Impl*>(this)) {}
+
+  // UI thread: swaps the finished frame in and asks the window to repaint.
+  void present(Bitmap& frame) {
+    {
+      std::lock_guard lock(mutex);
+      std::swap(front, frame);
+    }
+    if (HWND target = hwnd.load()) InvalidateRect(target, nullptr, FALSE);
+  }
+
+  template <typename Fn>
+  void post_to_ui(Fn fn) {
+    std::weak_ptr<Impl*> weak = token;
+    ui_loop.post([weak, fn = std::move(fn)]() mutable {
+      if (auto alive = weak.lock()) fn(**alive);
+    });
+  }
+
+  void post_metrics() {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    pixel_ratio = static_cast<float>(window_dpi(hwnd)) / 96.0f;
+    WindowMetrics m;
+    m.pixel_ratio = pixel_ratio;
+    m.size = {static_cast<float>(client.right - client.left) / pixel_ratio,
+              static_cast<float>(client.bottom - client.top) / pixel_ratio};
+    post_to_ui([m](Impl& self) { self.scheduler.set_metrics(m); });
+  }
+
+  void post_pointer(PointerEvent::Kind kind, LPARAM lparam, PointerEvent::Button button) {
+    // GET_X_LPARAM: signed, since a captured mouse can be left of the window.
+    float x = static_cast<float>(static_cast<short>(LOWORD(lparam))) / pixel_ratio;
+    float y = static_cast<float>(static_cast<short>(HIWORD(lparam))) / pixel_ratio;
+    PointerEvent event{kind, {x, y}, button};
+    post_to_ui([event](Impl& self) { self.scheduler.dispatch_pointer(event); });
+  }
+
+  void on_button(bool down, LPARAM lparam, PointerEvent::Button button) {
+    if (down) {
+      // Keep receiving the mouse while a button is held, so the up arrives
+      // even when released outside.
+      SetCapture(hwnd);
+      pressed = true;
+    } else {
+      pressed = false;
+      if (GetCapture() == hwnd) ReleaseCapture();
+    }
+    post_pointer(down ? PointerEvent::Kind::down : PointerEvent::Kind::up, lparam, button);
+  }
+
+  void paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    int shown_width = 0, shown_height = 0;
+    {
+      std::lock_guard lock(mutex);
+      if (front.width() > 0) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = front.width();
+        info.bmiHeader.biHeight = -front.height();  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, 0, 0, front.width(), front.height(), 0, 0, 0, front.height(), front.pixels().data(),
+                          &info, DIB_RGB_COLORS);
+        shown_width = front.width();
+        shown_height = front.height();
+      }
+    }
+    // Between a resize and the next frame the window may be larger than the
+    // frame: the uncovered strips are white rather than garbage.
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RECT right{shown_width, 0, client.right, client.bottom};
+    RECT below{0, shown_height, shown_width, client.bottom};
+    if (right.left < right.right) FillRect(dc, &right, white);
+    if (below.top < below.bottom) FillRect(dc, &below, white);
+    EndPaint(hwnd, &ps);
+    if (shown_width > 0 && on_painted) on_painted();
+  }
+
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_PAINT:
+        paint();
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;  // every frame covers the window; erasing would flicker
+      case WM_SIZE:
+      case kDpiChangedAfterParent:
+      case kDpiChanged:
+        post_metrics();
+        return 0;
+      case WM_MOUSEMOVE:
+        post_pointer(PointerEvent::Kind::move, lparam, PointerEvent::Button::primary);
+        return 0;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONUP:
+        on_button(message == WM_LBUTTONDOWN, lparam, PointerEvent::Button::primary);
+        return 0;
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONUP:
+        on_button(message == WM_RBUTTONDOWN, lparam, PointerEvent::Button::secondary);
+        return 0;
+      case WM_MBUTTONDOWN:
+      case WM_MBUTTONUP:
+        on_button(message == WM_MBUTTONDOWN, lparam, PointerEvent::Button::middle);
+        return 0;
+      case WM_CAPTURECHANGED:
+        // Another window took the mouse while a button was held.
+        if (pressed && reinterpret_cast<HWND>(lparam) != hwnd) {
+          pressed = false;
+          post_pointer(PointerEvent::Kind::cancel, 0, PointerEvent::Button::primary);
+        }
+        return 0;
+      default:
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+  }
+
+  static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+      auto* self = static_cast<Impl*>(create->lpCreateParams);
+      self->hwnd = hwnd;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
+    if (message == WM_NCDESTROY) {
+      // The window is gone (destroyed by us or with its parent): present()
+      // stops invalidating it and the destructor has nothing to destroy.
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      self->hwnd = nullptr;
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+    return self->handle(message, wparam, lparam);
+  }
+
+  static void register_class() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof(wc);
+      wc.lpfnWndProc = &Impl::window_proc;
+      wc.hInstance = this_module();
+      wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+      wc.lpszClassName = kClassName;
+      RegisterClassExW(&wc);
+    });
+  }
+};
+
+Win32View::Win32View(EventLoop& ui_loop, HWND__* parent) : impl_(std::make_unique<Impl>(ui_loop)) {
+  Impl::register_class();
+  RECT client{};
+  if (parent) GetClientRect(parent, &client);
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  CreateWindowExW(0, kClassName, L"", style, 0, 0, client.right - client.left, client.bottom - client.top, parent,
+                  nullptr, this_module(), impl_.get());
+  if (impl_->hwnd) impl_->post_metrics();
+}
+
+Win32View::~Win32View() {
+  // Queued input and metrics for this view are dropped from here on.
+  impl_->token.reset();
+  if (impl_->hwnd) DestroyWindow(impl_->hwnd);
+}
+
+HWND__* Win32View::hwnd() const { return impl_->hwnd; }
+
+void Win32View::set_client(FrameClient* client) { impl_->scheduler.set_client(client); }
+
+const WindowMetrics& Win32View::metrics() const { return impl_->scheduler.metrics(); }
+
+int Win32View::frame_count() const { return impl_->scheduler.frame_count(); }
+
+void Win32View::set_on_painted(std::function<void()> callback) { impl_->on_painted = std::move(callback); }
+
+}  // namespace plovren
