@@ -99,9 +99,9 @@ PlovrenDesktopViewControllerRef PlovrenDesktopViewControllerCreate(int width, in
   engine->engine->plugins().set_top_level_window_provider(
       [view_window] { return reinterpret_cast<std::intptr_t>(GetAncestor(view_window, GA_ROOT)); });
   engine->engine->set_view(controller->view.get());
+  // The host writes the one line about a failure; the reason stays out of
+  // standard error so that the host's message is all there is.
   if (!engine->engine->start()) {
-    std::fprintf(stderr, "%s\n", engine->engine->error().c_str());
-    std::fflush(stderr);
     engine->engine->set_view(nullptr);
     controller->view.reset();
     DestroyWindow(controller->holder);
