@@ -1,0 +1,35 @@
+#pragma once
+// A vertical run of children. Absent (null) children take no room, so a
+// caller can leave out an element by passing nullptr in its place.
+
+#include <vector>
+
+#include "plovren_toolkit/ui/element.h"
+
+namespace plovren::ui {
+
+enum class MainAxisAlignment { start, center, end };
+enum class CrossAxisAlignment { start, center, end, stretch };
+// max: as tall as allowed (the full height); min: as tall as the children.
+enum class MainAxisSize { min, max };
+
+class Column : public Element {
+ public:
+  explicit Column(std::vector<ElementPtr> children, MainAxisAlignment main = MainAxisAlignment::start,
+                  CrossAxisAlignment cross = CrossAxisAlignment::center, MainAxisSize size = MainAxisSize::max);
+
+  void paint(Canvas& canvas, Point origin) override;
+
+ protected:
+  Size perform_layout(const Constraints& constraints) override;
+  bool hit_test_children(HitTestResult& result, Point local, Point origin) override;
+
+ private:
+  std::vector<ElementPtr> children_;
+  std::vector<Point> offsets_;
+  MainAxisAlignment main_;
+  CrossAxisAlignment cross_;
+  MainAxisSize size_mode_;
+};
+
+}  // namespace plovren::ui

@@ -1,0 +1,60 @@
+#include "plovren_toolkit/ui/column.h"
+
+#include <algorithm>
+
+namespace plovren::ui {
+
+Column::Column(std::vector<ElementPtr> children, MainAxisAlignment main, CrossAxisAlignment cross, MainAxisSize size)
+    : main_(main), cross_(cross), size_mode_(size) {
+  for (auto& child : children)
+    if (child) children_.push_back(std::move(child));
+}
+
+Size Column::perform_layout(const Constraints& constraints) {
+  Constraints child_constraints{0, constraints.max_width, 0, kUnbounded};
+  if (cross_ == CrossAxisAlignment::stretch && constraints.bounded_width())
+    child_constraints.min_width = constraints.max_width;
+
+  float total_height = 0, widest = 0;
+  std::vector<Size> sizes;
+  sizes.reserve(children_.size());
+  for (auto& child : children_) {
+    Size size = child->layout(child_constraints);
+    sizes.push_back(size);
+    total_height += size.height;
+    widest = std::max(widest, size.width);
+  }
+
+  float width = cross_ == CrossAxisAlignment::stretch ? constraints.biggest().width : widest;
+  float height = size_mode_ == MainAxisSize::max && constraints.bounded_height() ? constraints.max_height : total_height;
+  Size own = constraints.constrain({width, height});
+
+  float free = std::max(0.f, own.height - total_height);
+  float y = main_ == MainAxisAlignment::center ? free / 2 : main_ == MainAxisAlignment::end ? free : 0;
+  offsets_.clear();
+  for (const Size& size : sizes) {
+    float x = 0;
+    if (cross_ == CrossAxisAlignment::center) x = (own.width - size.width) / 2;
+    if (cross_ == CrossAxisAlignment::end) x = own.width - size.width;
+    offsets_.push_back({x, y});
+    y += size.height;
+  }
+  return own;
+}
+
+void Column::paint(Canvas& canvas, Point origin) {
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    children_[i]->paint(canvas, {origin.x + offsets_[i].x, origin.y + offsets_[i].y});
+}
+
+bool Column::hit_test_children(HitTestResult& result, Point local, Point origin) {
+  for (std::size_t i = children_.size(); i-- > 0;) {
+    Point offset = offsets_[i];
+    if (children_[i]->hit_test(result, {local.x - offset.x, local.y - offset.y},
+                               {origin.x + offset.x, origin.y + offset.y}))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace plovren::ui
