@@ -1,0 +1,3 @@
+#include "common_library/utils/string_util.h"
+
+bool StringUtil::isEqual(std::u16string_view a, std::u16string_view b) { return a == b; }

@@ -1,0 +1,233 @@
+#include "routes/relay_service.h"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "common_library/utils/string_util.h"
+
+namespace {
+
+// Notices shown to the user.
+const std::string noticeNoAddress = "获取网络IP失败";
+const std::string noticePortInUse = "启动失败，端口已被占用";
+const std::string noticeStartFailed = "服务启动失败";
+
+void printFailure(const char* what, const std::string& description) {
+  std::fprintf(stderr, "%s: %s\n", what, description.c_str());
+  std::fflush(stderr);
+}
+
+// A member that must be a text or null; missing counts as null. Any other
+// value makes the whole message undecodable.
+std::optional<std::u16string> textMember(const nlohmann::json& message, const char* name) {
+  const auto member = message.find(name);
+  if (member == message.end() || member->is_null()) return std::nullopt;
+  if (!member->is_string())
+    throw std::runtime_error(std::string("member \"") + name + "\" is a " + member->type_name() + ", not a text");
+  return plovren::Utf8Decoder::to_utf16(member->get_ref<const std::string&>());
+}
+
+}  // namespace
+
+RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager,
+                           NoticeCallback notice, RefreshCallback refresh)
+    : RelayService(messenger, std::move(keyboardManager), std::move(notice), std::move(refresh), Options{}) {}
+
+RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager,
+                           NoticeCallback notice, RefreshCallback refresh, Options options)
+    : keyboardManager(std::move(keyboardManager)),
+      port(options.port),
+      messenger_(messenger),
+      notice_(std::move(notice)),
+      refresh_(std::move(refresh)),
+      typing_(TypingQueue::create(this->keyboardManager, options.typingPause)) {}
+
+RelayService::~RelayService() {
+  *alive_ = false;
+  stopServer(false);
+}
+
+// ---- relay server ----
+
+plovren::Task<std::optional<std::string>> RelayService::getIpAddress() {
+  // Only the channel is used after the wait, so a lookup that answers after
+  // the service is gone touches nothing of it.
+  plovren::MethodChannel channel(messenger_, addressLookupChannel);
+  try {
+    const auto answer = co_await channel.invoke_method(addressLookupMethod);
+    if (answer.is_null()) co_return std::nullopt;
+    if (!answer.is_string()) throw std::runtime_error("the lookup answered " + answer.dump() + ", not a text");
+    co_return answer.get<std::string>();
+  } catch (const std::exception& e) {
+    printFailure("Failed to get the IP address", e.what());
+  }
+  co_return std::nullopt;
+}
+
+plovren::Task<void> RelayService::initIpAddress() {
+  const auto alive = alive_;
+  auto found = co_await getIpAddress();
+  if (!*alive) co_return;
+  ipAddress = std::move(found);
+  refresh_();
+}
+
+plovren::Task<void> RelayService::init() {
+  const auto alive = alive_;
+  co_await initIpAddress();
+  if (!*alive) co_return;
+  startServer().detach();
+}
+
+plovren::Task<void> RelayService::startServer() {
+  if (starting_) co_return;
+  starting_ = true;
+  const auto alive = alive_;
+  if (!ipAddress || ipAddress->empty()) {
+    auto found = co_await getIpAddress();
+    if (!*alive) co_return;
+    ipAddress = std::move(found);
+  }
+  if (!ipAddress || ipAddress->empty()) {
+    starting_ = false;
+    notice_(noticeNoAddress);
+    co_return;
+  }
+  bindServer(*ipAddress).detach();
+}
+
+plovren::Task<void> RelayService::bindServer(std::string address) {
+  const auto alive = alive_;
+  std::optional<std::string> failure;
+  try {
+    auto listener = co_await plovren::ServerSocket::bind(address, port);
+    if (!*alive) {
+      // The owner went away while the bind was pending: nobody would ever
+      // close this listener, and it would hold the port.
+      listener->close();
+      co_return;
+    }
+    starting_ = false;
+    serverSocket = listener;
+    serverSocket->listen([this](std::shared_ptr<plovren::Socket> connection) { onConnection(std::move(connection)); });
+    running = true;
+    refresh_();
+  } catch (const plovren::SocketError& e) {
+    failure = e.os_code() == plovren::address_in_use_code() ? noticePortInUse : noticeStartFailed;
+  } catch (const std::exception&) {
+    failure = noticeStartFailed;
+  }
+  if (!failure || !*alive) co_return;
+  starting_ = false;
+  notice_(*failure);
+  running = false;
+  refresh_();
+}
+
+void RelayService::stopServer(bool refresh) {
+  if (serverSocket) {
+    serverSocket->close();
+    serverSocket.reset();
+  }
+  if (!clients.empty()) {
+    for (auto& [address, connection] : clients) connection->destroy();
+    clients.clear();
+  }
+  running = false;
+  if (refresh) refresh_();
+}
+
+void RelayService::onConnection(std::shared_ptr<plovren::Socket> connection) {
+  const std::string key = connection->remote_address();
+  if (const auto older = clients.find(key); older != clients.end()) older->second->destroy();
+  clients[key] = connection;
+  // The map owns the connection; its handler must not, or the two would keep
+  // each other alive. A destroyed connection calls no handler again.
+  std::weak_ptr<plovren::Socket> weak = connection;
+  auto decoder = std::make_shared<plovren::Utf8Decoder>();
+  connection->listen([this, weak, decoder](std::span<const std::uint8_t> chunk) {
+    if (auto self = weak.lock()) onReceive(self, *decoder, chunk);
+  });
+}
+
+void RelayService::onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
+                             std::span<const std::uint8_t> chunk) {
+  std::string text;
+  const auto result = decoder.feed(chunk, text);
+  if (result.status == plovren::Utf8Decoder::Status::malformed) {
+    // Nobody waits on the decoding, so its failure is reported like any
+    // failed step that nobody awaits; the connection stays as it is.
+    plovren::report_unhandled_async_error(std::make_exception_ptr(plovren::Utf8Error(
+        "malformed UTF-8 from " + connection->remote_address() + " at byte " + std::to_string(result.consumed),
+        result.consumed)));
+    return;
+  }
+  // A chunk that only started a character has no text yet.
+  if (!text.empty()) onHandleMessage(connection, text);
+}
+
+// ---- relay protocol ----
+
+void RelayService::onHandleMessage(const std::shared_ptr<plovren::Socket>& connection, std::string_view text) {
+  if (text.empty()) return;
+  try {
+    // A byte order mark is a character, not white space, so a text that
+    // starts with one is no JSON text (the parser would skip it silently).
+    if (text.starts_with("\xEF\xBB\xBF")) throw std::runtime_error("the text starts with U+FEFF");
+    const auto message = nlohmann::json::parse(text.begin(), text.end());
+    if (!message.is_object())
+      throw std::runtime_error(std::string("the message is a ") + message.type_name() + ", not an object");
+    // Both members are checked before the kind, so a bad "data" fails every kind.
+    const auto type = textMember(message, "type");
+    const auto data = textMember(message, "data");
+
+    if (!type || type->empty()) {
+      answer(*connection, 103, "message type is empty");
+    } else if (StringUtil::isEqual(*type, u"HANDSHAKE")) {
+      answer(*connection, 0, "HELLO");
+    } else if (StringUtil::isEqual(*type, u"HEARTBEAT")) {
+      answer(*connection, 0, "OK");
+    } else if (StringUtil::isEqual(*type, u"BARCODE")) {
+      if (!data || data->empty()) {
+        answer(*connection, 101, "message data is empty");
+      } else {
+        // Typing starts here (the first key is pressed before this returns)
+        // and goes on after the answer; nobody waits for it.
+        sendKeyEvent(*data).detach();
+        answer(*connection, 0, "SUCCESS");
+      }
+    }
+    // Any other kind is ignored without an answer.
+  } catch (const std::exception& e) {
+    answer(*connection, 102, "data error");
+    printFailure("Failed to decode a relay message", e.what());
+  } catch (...) {
+    answer(*connection, 102, "data error");
+    printFailure("Failed to decode a relay message", "unknown failure");
+  }
+}
+
+nlohmann::ordered_json RelayService::buildResponse(int code, const std::string& data) {
+  nlohmann::ordered_json response = nlohmann::ordered_json::object();
+  response["code"] = code;
+  response["data"] = data;
+  return response;
+}
+
+void RelayService::sendResponse(plovren::Socket& connection, const nlohmann::ordered_json& answer) {
+  try {
+    connection.write(answer.dump());
+  } catch (const std::exception& e) {
+    printFailure("Failed to write an answer", e.what());
+  }
+}
+
+void RelayService::answer(plovren::Socket& connection, int code, const std::string& data) {
+  sendResponse(connection, buildResponse(code, data));
+}
+
+// ---- keystroke injector ----
+
+plovren::Task<void> RelayService::sendKeyEvent(std::u16string data) { return typing_->type(std::move(data)); }

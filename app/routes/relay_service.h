@@ -1,0 +1,122 @@
+#pragma once
+// RelayService: the network-to-keyboard relay of the service screen.
+//
+// It looks up the PC's IPv4 address through the address-lookup channel,
+// listens on that address and port 22222, keeps one connection per client
+// address, decodes what each connection sends as UTF-8, answers every message
+// it understands with a small JSON status object and types barcodes through
+// its KeyboardManager. Its two outputs are callbacks: a notice (a short text
+// for the user) and a refresh (the owner should show the fields again).
+//
+// Everything runs on the UI thread's EventLoop; nothing here locks. The
+// service screen's state carries one RelayService for its whole life and
+// destroys it on disposal, which stops the server; operations that are still
+// waiting (a lookup, a bind) find the service gone and clean up after
+// themselves, and a typing sequence in progress runs to its Enter.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+#include <plovren/messenger.h>
+#include <plovren/socket.h>
+#include <plovren/task.h>
+#include <plovren/utf8_decoder.h>
+
+#include "service/keyboard_manager.h"
+#include "service/typing_queue.h"
+
+class RelayService {
+ public:
+  using NoticeCallback = std::function<void(const std::string& text)>;
+  using RefreshCallback = std::function<void()>;
+
+  // The channel and method of the address-lookup plugin.
+  static constexpr const char* addressLookupChannel = "plovren/address_lookup";
+  static constexpr const char* addressLookupMethod = "getInternalAddress";
+
+  struct Options {
+    std::uint16_t port = 22222;
+    // The pause after every typed digit; benchmarks shorten it.
+    std::chrono::nanoseconds typingPause = TypingQueue::defaultPause;
+  };
+
+  RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager,
+               NoticeCallback notice, RefreshCallback refresh);
+  RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager,
+               NoticeCallback notice, RefreshCallback refresh, Options options);
+  // Stops the server without a refresh.
+  virtual ~RelayService();
+  RelayService(const RelayService&) = delete;
+  RelayService& operator=(const RelayService&) = delete;
+
+  // ---- relay server ----
+
+  // Asks the address-lookup plugin for the PC's internal address; absent
+  // (after a console report) when the query fails in any way.
+  plovren::Task<std::optional<std::string>> getIpAddress();
+  // ipAddress ← the lookup's result, then a refresh.
+  plovren::Task<void> initIpAddress();
+  // initIpAddress, then starts startServer without waiting for it.
+  plovren::Task<void> init();
+  // Looks the address up again if there is none, then requests the listener
+  // and finishes; the bind's outcome is handled when it comes. A start while
+  // an earlier one is still looking up or binding is ignored, so there is
+  // never a second bind for the same port.
+  plovren::Task<void> startServer();
+  // Closes the listener, destroys every connection and sets running false.
+  void stopServer(bool refresh);
+
+  // ---- relay protocol ----
+
+  // Decodes one chunk of text as one message, answers it and, for a barcode,
+  // starts typing it. Never lets a failure escape.
+  void onHandleMessage(const std::shared_ptr<plovren::Socket>& connection, std::string_view text);
+  // The answer object: "code" first, then "data".
+  static nlohmann::ordered_json buildResponse(int code, const std::string& data);
+  // Writes the answer as compact UTF-8 JSON without terminator; a failed
+  // write is reported on the console and otherwise ignored.
+  static void sendResponse(plovren::Socket& connection, const nlohmann::ordered_json& answer);
+
+  // ---- keystroke injector ----
+
+  // Types the digits of `data` and an Enter (see TypingQueue). Runs up to
+  // its first pause before it returns; nobody needs to wait for the task.
+  plovren::Task<void> sendKeyEvent(std::u16string data);
+
+  // ---- fields ----
+  std::shared_ptr<plovren::ServerSocket> serverSocket;
+  bool running = false;
+  std::shared_ptr<KeyboardManager> keyboardManager;
+  const std::uint16_t port;
+  std::optional<std::string> ipAddress;
+  // One connection per client IP address, in the order the addresses were
+  // first seen.
+  nlohmann::ordered_map<std::string, std::shared_ptr<plovren::Socket>> clients;
+
+ protected:
+  // Accept handler: keeps the newest connection of each client address.
+  void onConnection(std::shared_ptr<plovren::Socket> connection);
+  // One chunk a connection delivered: decoded, then handed to onHandleMessage.
+  // Virtual so that tests can tell when a chunk has been dealt with.
+  virtual void onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
+                         std::span<const std::uint8_t> chunk);
+
+ private:
+  plovren::Task<void> bindServer(std::string address);
+  void answer(plovren::Socket& connection, int code, const std::string& data);
+
+  plovren::Messenger& messenger_;
+  NoticeCallback notice_;
+  RefreshCallback refresh_;
+  std::shared_ptr<TypingQueue> typing_;
+  bool starting_ = false;  // from a start request until its bind's outcome
+  // Cleared by the destructor; async steps check it when they resume.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,154 @@
+// The relay protocol through real loopback connections: every answer and
+// failure row, checked byte for byte.
+
+#include <gtest/gtest.h>
+
+#include "relay_fixture.h"
+
+using plovren::Task;
+
+namespace {
+
+using Keys = std::vector<VirtualKey>;
+
+struct ProtocolCase {
+  const char* name;
+  // Written one after the other, each once the relay has read the previous.
+  std::vector<std::string> chunks;
+  // Expected answers, in order; a HEARTBEAT sent after the chunks must get
+  // the next answer, which shows that nothing else was answered.
+  std::vector<std::string> answers;
+  Keys keys = {};
+  // Text the console report must contain; empty: no report at all.
+  const char* report = "";
+};
+
+const char* decodeFailure = "Failed to decode a relay message";
+
+const std::vector<ProtocolCase> protocolCases = {
+    {"handshake", {R"({"type":"HANDSHAKE"})"}, {answerHello}},
+    {"handshake ignores text data and other members",
+     {R"({"type":"HANDSHAKE","data":"x","extra":[1,{"a":2}]})"}, {answerHello}},
+    {"heartbeat", {R"({"type":"HEARTBEAT","data":null})"}, {answerOk}},
+    {"heartbeat with numeric data", {R"({"type":"HEARTBEAT","data":5})"}, {answerDataError}, {}, decodeFailure},
+    {"handshake with object data", {R"({"type":"HANDSHAKE","data":{}})"}, {answerDataError}, {}, decodeFailure},
+    {"barcode", {R"({"type":"BARCODE","data":"4711"})"}, {answerSuccess},
+     Keys{VirtualKey::VK_4, VirtualKey::VK_7, VirtualKey::VK_1, VirtualKey::VK_1, VirtualKey::VK_RETURN}},
+    {"barcode without digits types only Enter", {R"({"type":"BARCODE","data":"AB"})"}, {answerSuccess},
+     Keys{VirtualKey::VK_RETURN}, "stringToIntMaybeNull"},
+    {"barcode with full-width digits and escapes", {R"({"type":"BARCODE","data":"\uff11\uff12\u0033"})"},
+     {answerSuccess}, Keys{VirtualKey::VK_3, VirtualKey::VK_RETURN}, "stringToIntMaybeNull"},
+    {"barcode with empty data", {R"({"type":"BARCODE","data":""})"}, {answerNoData}},
+    {"barcode without data", {R"({"type":"BARCODE"})"}, {answerNoData}},
+    {"barcode with null data", {R"({"type":"BARCODE","data":null})"}, {answerNoData}},
+    {"empty type", {R"({"type":"","data":"1"})"}, {answerNoType}},
+    {"no type", {R"({"data":"1"})"}, {answerNoType}},
+    {"null type", {R"({"type":null})"}, {answerNoType}},
+    {"numeric type", {R"({"type":7})"}, {answerDataError}, {}, decodeFailure},
+    {"boolean type", {R"({"type":true,"data":"1"})"}, {answerDataError}, {}, decodeFailure},
+    {"lower-case kind is not a kind", {R"({"type":"barcode","data":"12"})"}, {}},
+    {"kind with a leading space", {R"({"type":" HANDSHAKE"})"}, {}},
+    {"unknown kind", {R"({"type":"PING"})"}, {}},
+    {"array", {"[]"}, {answerDataError}, {}, decodeFailure},
+    {"number", {"42"}, {answerDataError}, {}, decodeFailure},
+    {"bare text", {R"("HANDSHAKE")"}, {answerDataError}, {}, decodeFailure},
+    {"null", {"null"}, {answerDataError}, {}, decodeFailure},
+    {"white space", {" \r\n\t "}, {answerDataError}, {}, decodeFailure},
+    {"not JSON", {"HANDSHAKE"}, {answerDataError}, {}, decodeFailure},
+    {"two messages in one chunk", {R"({"type":"HANDSHAKE"}{"type":"HEARTBEAT"})"}, {answerDataError}, {},
+     decodeFailure},
+    {"byte order mark", {"\xEF\xBB\xBF{\"type\":\"HANDSHAKE\"}"}, {answerDataError}, {}, decodeFailure},
+    {"message split over two writes", {R"({"type":"HAND)", R"(SHAKE"})"}, {answerDataError, answerDataError}, {},
+     decodeFailure},
+    {"malformed UTF-8 gets no answer", {"\xC0\xAF{\"type\":\"HANDSHAKE\"}"}, {}, {},
+     "Unhandled exception in async task: malformed UTF-8"},
+    // The first chunk only starts a character: no text, so no answer. The
+    // second completes it; the text is one character, which is no JSON.
+    {"character split over two writes", {"\xE4\xB8", "\xAD"}, {answerDataError}, {}, decodeFailure},
+};
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string all;
+  for (const auto& part : parts) all += part;
+  return all;
+}
+
+class RelayProtocol : public RelayFixture {};
+
+}  // namespace
+
+TEST_F(RelayProtocol, AnswersEveryKindOfMessage) {
+  makeService();
+  run([&]() -> Task<void> {
+    co_await service->init();
+    for (const auto& c : protocolCases) {
+      SCOPED_TRACE(c.name);
+      keyboard->clear();
+      Client client;
+      co_await connect(client);
+
+      testing::internal::CaptureStderr();
+      for (const auto& chunk : c.chunks) co_await send(client, chunk);
+      const std::string report = testing::internal::GetCapturedStderr();
+      co_await send(client, R"({"type":"HEARTBEAT"})");
+
+      std::vector<std::string> answers;
+      for (std::size_t i = 0; i <= c.answers.size(); ++i) answers.push_back(co_await nextAnswer(client));
+      auto expected = c.answers;
+      expected.push_back(answerOk);
+      EXPECT_EQ(answers, expected);
+      // Nothing but the answers themselves: no newline or other terminator.
+      EXPECT_EQ(client.received, joined(expected));
+
+      if (*c.report)
+        EXPECT_NE(report.find(c.report), std::string::npos) << report;
+      else
+        EXPECT_EQ(report, "");
+
+      co_await keyboard->waitForEvents(2 * c.keys.size());
+      EXPECT_EQ(keyboard->pressedKeys(), c.keys);
+    }
+  });
+}
+
+TEST_F(RelayProtocol, BarcodeTypesItsFirstKeyBeforeTheAnswerIsWritten) {
+  makeService();
+  run([&]() -> Task<void> {
+    co_await service->init();
+    Client client;
+    co_await connect(client);
+    co_await send(client, R"({"type":"HANDSHAKE"})");
+    EXPECT_EQ(co_await nextAnswer(client), answerHello);
+    auto& connection = service->clients.begin()->second;
+
+    // Calling the handler directly shows the order within the one call: the
+    // first digit is down and up, the answer queued, the rest still to come.
+    service->onHandleMessage(connection, R"({"type":"BARCODE","data":"98"})");
+    EXPECT_EQ(keyboard->pressedKeys(), Keys{VirtualKey::VK_9});
+    EXPECT_EQ(keyboard->events().size(), 2u);
+    EXPECT_EQ(co_await nextAnswer(client), answerSuccess);
+    co_await keyboard->waitForEvents(6);
+    EXPECT_EQ(keyboard->pressedKeys(), (Keys{VirtualKey::VK_9, VirtualKey::VK_8, VirtualKey::VK_RETURN}));
+
+    // An empty text is no message: no answer (the next one is the probe's).
+    service->onHandleMessage(connection, "");
+    service->onHandleMessage(connection, R"({"type":"HEARTBEAT"})");
+    EXPECT_EQ(co_await nextAnswer(client), answerOk);
+  });
+}
+
+TEST_F(RelayProtocol, AnswerToAConnectionThatIsGoneIsReportedNotThrown) {
+  makeService();
+  run([&]() -> Task<void> {
+    co_await service->init();
+    Client client;
+    co_await connect(client);
+    co_await send(client, R"({"type":"HEARTBEAT"})");
+    auto connection = service->clients.begin()->second;
+    connection->destroy();
+    testing::internal::CaptureStderr();
+    RelayService::sendResponse(*connection, RelayService::buildResponse(0, "OK"));
+    const auto report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Failed to write an answer"), std::string::npos) << report;
+  });
+}

@@ -1,0 +1,204 @@
+// The relay server: address lookup, bind outcomes and their notices, one
+// connection per client address, stop and restart.
+
+#include <gtest/gtest.h>
+
+#include "relay_fixture.h"
+
+using plovren::ServerSocket;
+using plovren::Task;
+
+namespace {
+
+class RelayServer : public RelayFixture {};
+
+// A port that was free a moment ago.
+Task<std::uint16_t> freePort() {
+  auto probe = co_await ServerSocket::bind("127.0.0.1", 0);
+  const auto port = probe->port();
+  probe->close();
+  co_return port;
+}
+
+}  // namespace
+
+// The one test on the product's own port (the ctest resource lock keeps the
+// tests that use it apart).
+TEST_F(RelayServer, StartsOnPort22222AndRestartsWithoutASecondLookup) {
+  EXPECT_EQ(RelayService(messenger, keyboard, {}, {}).port, 22222);
+  makeService(22222);
+  run([&]() -> Task<void> {
+    co_await service->init();
+    co_await signal.until([&] { return service->running; });
+    // First the address with the stopped state, then the bound one.
+    const std::vector<RefreshSnapshot> started = {{false, "127.0.0.1"}, {true, "127.0.0.1"}};
+    EXPECT_EQ(refreshes, started);
+    EXPECT_EQ(service->serverSocket->port(), 22222);
+    {
+      Client client;
+      co_await connect(client);
+      co_await send(client, R"({"type":"HANDSHAKE"})");
+      EXPECT_EQ(co_await nextAnswer(client), answerHello);
+    }
+
+    service->stopServer(true);
+    EXPECT_EQ(refreshes.back(), (RefreshSnapshot{false, "127.0.0.1"}));
+    co_await service->startServer();
+    co_await signal.until([&] { return service->running; });
+    EXPECT_EQ(lookups, 1);
+    EXPECT_TRUE(notices.empty());
+    Client client;
+    co_await connect(client);
+    co_await send(client, R"({"type":"HEARTBEAT"})");
+    EXPECT_EQ(co_await nextAnswer(client), answerOk);
+  });
+}
+
+TEST_F(RelayServer, SecondConnectionFromTheSameAddressReplacesTheFirst) {
+  makeService();
+  run([&]() -> Task<void> {
+    co_await service->init();
+    Client first, second;
+    co_await connect(first);
+    co_await send(first, R"({"type":"HEARTBEAT"})");
+    EXPECT_EQ(co_await nextAnswer(first), answerOk);
+
+    co_await connect(second);
+    co_await send(second, R"({"type":"HEARTBEAT"})");
+    EXPECT_EQ(co_await nextAnswer(second), answerOk);
+    // The relay destroyed the first connection when it took the second.
+    co_await signal.until([&] { return first.ended; });
+    EXPECT_EQ(service->clients.size(), 1u);
+    EXPECT_EQ(service->clients.at("127.0.0.1")->remote_port(), second.socket->local_port());
+  });
+}
+
+TEST_F(RelayServer, StopDestroysEveryClientAndClosesTheListener) {
+#ifdef _WIN32
+  GTEST_SKIP() << "clients need three loopback addresses, and only 127.0.0.1 is configured on Windows";
+#endif
+  makeService();
+  run([&]() -> Task<void> {
+    co_await service->init();
+    Client clients[3];
+    const char* addresses[3] = {"127.0.0.3", "127.0.0.1", "127.0.0.2"};
+    for (int i = 0; i < 3; ++i) {
+      co_await connect(clients[i], addresses[i]);
+      co_await send(clients[i], R"({"type":"HEARTBEAT"})");
+      EXPECT_EQ(co_await nextAnswer(clients[i]), answerOk);
+    }
+    std::vector<std::string> keys;
+    for (const auto& [address, connection] : service->clients) keys.push_back(address);
+    EXPECT_EQ(keys, (std::vector<std::string>{"127.0.0.3", "127.0.0.1", "127.0.0.2"}));
+    std::vector<std::shared_ptr<plovren::Socket>> connections;
+    for (const auto& [address, connection] : service->clients) connections.push_back(connection);
+    const auto listener = service->serverSocket;
+    const auto port = listener->port();
+    const auto refreshesBefore = refreshes.size();
+
+    service->stopServer(true);
+    for (const auto& connection : connections) EXPECT_TRUE(connection->destroyed());
+    EXPECT_TRUE(service->clients.empty());
+    EXPECT_EQ(service->serverSocket, nullptr);
+    EXPECT_TRUE(listener->closed());
+    EXPECT_FALSE(service->running);
+    EXPECT_EQ(refreshes.size(), refreshesBefore + 1);
+    co_await signal.until([&] { return clients[0].ended && clients[1].ended && clients[2].ended; });
+    bool refused = false;
+    try {
+      co_await plovren::Socket::connect("127.0.0.1", port);
+    } catch (const plovren::SocketError&) {
+      refused = true;
+    }
+    EXPECT_TRUE(refused);
+    // Stopping twice is harmless and refreshes only when asked to.
+    service->stopServer(false);
+    EXPECT_EQ(refreshes.size(), refreshesBefore + 1);
+  });
+}
+
+TEST_F(RelayServer, PortInUseGivesItsOwnNotice) {
+  run([&]() -> Task<void> {
+    auto occupant = co_await ServerSocket::bind("127.0.0.1", 0);
+    makeService(occupant->port());
+    co_await service->init();
+    co_await signal.until([&] { return refreshes.size() == 2; });
+    EXPECT_EQ(notices, std::vector<std::string>{"启动失败，端口已被占用"});
+    EXPECT_FALSE(service->running);
+    EXPECT_EQ(service->serverSocket, nullptr);
+    EXPECT_EQ(refreshes.back(), (RefreshSnapshot{false, "127.0.0.1"}));
+    occupant->close();
+  });
+}
+
+TEST_F(RelayServer, OtherBindFailureGivesTheGeneralNotice) {
+  // Not an address at all, so the bind fails without touching any network.
+  setLookupAnswer("999.0.0.1");
+  makeService();
+  run([&]() -> Task<void> {
+    co_await service->init();
+    co_await signal.until([&] { return refreshes.size() == 2; });
+    EXPECT_EQ(notices, std::vector<std::string>{"服务启动失败"});
+    EXPECT_FALSE(service->running);
+  });
+}
+
+TEST_F(RelayServer, FailedLookupGivesANoticeAndLeavesTheAddressAbsent) {
+  setLookupAnswer(std::nullopt);
+  makeService();
+  testing::internal::CaptureStderr();
+  run([&]() -> Task<void> {
+    co_await service->initIpAddress();
+    // initIpAddress refreshes even without an address.
+    EXPECT_EQ(refreshes, (std::vector<RefreshSnapshot>{{false, std::nullopt}}));
+    // startServer looks up once more, then gives up with a notice and no refresh.
+    co_await service->startServer();
+    EXPECT_EQ(notices, std::vector<std::string>{"获取网络IP失败"});
+    EXPECT_EQ(refreshes.size(), 1u);
+    EXPECT_EQ(lookups, 2);
+    EXPECT_FALSE(service->ipAddress.has_value());
+    EXPECT_FALSE(service->running);
+
+    // Once the lookup works, the next start finds the address and binds.
+    setLookupAnswer("127.0.0.1");
+    co_await service->startServer();
+    co_await signal.until([&] { return service->running; });
+    EXPECT_EQ(service->ipAddress, "127.0.0.1");
+    EXPECT_EQ(notices.size(), 1u);
+  });
+  const auto report = testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("Failed to get the IP address"), std::string::npos) << report;
+}
+
+TEST_F(RelayServer, StartWhileAStartIsPendingIsIgnored) {
+  makeService();
+  run([&]() -> Task<void> {
+    // Both while the lookup is pending and while the bind is pending: a
+    // second bind would fail as port in use and show a notice.
+    auto first = service->startServer();
+    co_await service->startServer();
+    co_await first;
+    co_await service->startServer();
+    co_await signal.until([&] { return service->running; });
+    co_await plovren::next_turn();
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(lookups, 1);
+    EXPECT_EQ(refreshes, (std::vector<RefreshSnapshot>{{true, "127.0.0.1"}}));
+  });
+}
+
+TEST_F(RelayServer, ListenerBoundAfterTheServiceIsGoneIsClosed) {
+  run([&]() -> Task<void> {
+    const auto port = co_await freePort();
+    makeService(port);
+    service->ipAddress = "127.0.0.1";
+    co_await service->startServer();  // bind requested; its outcome comes in a later turn
+    service.reset();
+    co_await plovren::next_turn();
+    // The late listener was closed rather than left holding the port.
+    auto again = co_await ServerSocket::bind("127.0.0.1", port);
+    again->close();
+    EXPECT_TRUE(refreshes.empty());
+    EXPECT_TRUE(notices.empty());
+  });
+}

@@ -1,0 +1,177 @@
+// relay_console: runs the relay without any UI.
+//
+//   relay_console [--keys print|system]
+//
+// Looks up this PC's address through the address-lookup plugin, listens on
+// it at port 22222 and types barcodes through the chosen keyboard: "system"
+// (the default) is the platform's real injector, "print" writes one line per
+// key event to standard output instead (see printing_keyboard.h). State
+// changes and notices are printed as lines starting with "relay:" and
+// "notice:". End of standard input or Ctrl+C stops the relay and exits 0.
+//
+// The threads are those of the product: this thread is the platform thread
+// (plugin handlers), the relay runs on a UI thread with its own event loop.
+
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#include <pthread.h>
+#endif
+
+#include <plovren/messenger.h>
+#include <plovren/platform_runner.h>
+#include <plovren/plugin_registry.h>
+#include <plovren/ui_thread.h>
+
+#include "plugin_entries.h"
+#include "printing_keyboard.h"
+#include "routes/relay_service.h"
+
+namespace {
+
+void printLine(const std::string& line) {
+  std::fprintf(stdout, "%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: relay_console [--keys print|system]\n");
+  return 2;
+}
+
+// Asks the platform thread to stop from any thread. Posting (rather than
+// stopping directly) also works when the request comes before run().
+void requestStop(plovren::QueuePlatformRunner& platform) {
+  platform.post([&platform] { platform.stop(); });
+}
+
+#ifdef _WIN32
+plovren::QueuePlatformRunner* consolePlatform = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    if (consolePlatform) requestStop(*consolePlatform);
+    return TRUE;
+  }
+  return FALSE;
+}
+#endif
+
+// "relay: …" whenever what the screen would show has changed.
+class StatePrinter {
+ public:
+  void operator()(const RelayService& relay) {
+    std::string line;
+    if (relay.running)
+      line = "relay: running on " + relay.ipAddress.value_or("") + ":" + std::to_string(relay.port);
+    else if (relay.ipAddress && !relay.ipAddress->empty())
+      line = "relay: stopped, address " + *relay.ipAddress;
+    else
+      line = "relay: stopped, no address";
+    if (line == last_) return;
+    last_ = line;
+    printLine(line);
+  }
+
+ private:
+  std::string last_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool printKeys = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    if (arg == "--keys" && i + 1 < argc)
+      value = argv[++i];
+    else if (arg.rfind("--keys=", 0) == 0)
+      value = arg.substr(7);
+    else
+      return usage();
+    if (value == "print")
+      printKeys = true;
+    else if (value != "system")
+      return usage();
+  }
+
+#ifdef _WIN32
+  SetConsoleOutputCP(CP_UTF8);  // the notices are Chinese
+#else
+  // Ctrl+C and SIGTERM are taken by one thread with sigwait, so they must be
+  // blocked in every thread, which inherit this mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+#endif
+
+  std::shared_ptr<KeyboardManager> keyboard;
+  if (printKeys) {
+    keyboard = std::make_shared<PrintingKeyboard>(stdout);
+  } else {
+    try {
+      keyboard = KeyboardManager::createSystem();
+    } catch (const KeyboardUnavailable& e) {
+      std::fprintf(stderr, "relay_console: %s (--keys print types nothing and shows the keys)\n", e.what());
+      return 1;
+    }
+  }
+
+  plovren::QueuePlatformRunner platform;
+  plovren::UiThread ui;
+  plovren::Messenger messenger(ui.loop(), platform);
+  plovren::PluginRegistry registry(messenger);
+  AddressLookupPluginRegisterWithRegistrar(registry.registrar("address_lookup"));
+
+  std::unique_ptr<RelayService> relay;  // created, used and destroyed on the UI thread
+  StatePrinter printState;
+  ui.loop().post([&] {
+    relay = std::make_unique<RelayService>(
+        messenger, keyboard, [](const std::string& text) { printLine("notice: " + text); },
+        [&] { printState(*relay); });
+    relay->init().detach();
+  });
+
+  // Both watchers may still be blocked when the other one ends the program;
+  // they hold nothing that needs cleaning up, so they are left to the exit.
+  std::thread([&platform] {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
+    }
+    requestStop(platform);
+  }).detach();
+#ifdef _WIN32
+  consolePlatform = &platform;
+  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+#else
+  std::thread([&platform, stopSignals] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    requestStop(platform);
+  }).detach();
+#endif
+
+  platform.run();
+
+  // The relay is stopped on its own thread before the loop ends.
+  std::promise<void> stopped;
+  ui.loop().post([&] {
+    relay.reset();
+    stopped.set_value();
+  });
+  stopped.get_future().wait();
+  ui.stop();
+  printLine("relay: exited");
+  return 0;
+}

@@ -1,0 +1,15 @@
+#include "printing_keyboard.h"
+
+#include <string>
+
+void PrintingKeyboard::sendKey(VirtualKey key) {
+  print(key, "down");
+  print(key, "up");
+}
+
+void PrintingKeyboard::print(VirtualKey key, const char* direction) {
+  const std::chrono::duration<double, std::milli> since = std::chrono::steady_clock::now() - start_;
+  const std::string name(keyName(key));
+  std::fprintf(out_, "%.3f %s %s\n", since.count(), name.c_str(), direction);
+  std::fflush(out_);
+}
