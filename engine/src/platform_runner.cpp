@@ -12,10 +12,14 @@ void QueuePlatformRunner::post(std::function<void()> fn) {
 
 void QueuePlatformRunner::run() {
   std::unique_lock lock(mutex_);
-  stopped_ = false;
   for (;;) {
     wake_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
-    if (stopped_) return;
+    if (stopped_) {
+      // A stop() that came before run() ends this run at once; the next
+      // run() starts afresh.
+      stopped_ = false;
+      return;
+    }
     auto fn = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();

@@ -32,7 +32,7 @@
 #include <plovren/ui_thread.h>
 
 #include "plugin_entries.h"
-#include "printing_keyboard.h"
+#include "service/printing_keyboard.h"
 #include "routes/relay_service.h"
 
 namespace {

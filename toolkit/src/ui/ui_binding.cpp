@@ -1,6 +1,7 @@
 #include "plovren_toolkit/ui/ui_binding.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace plovren::ui {
 
@@ -85,6 +86,15 @@ void UiBinding::reset() {
   observers_.clear();
   host_ = nullptr;
   metrics_ = {};
+}
+
+}  // namespace plovren::ui
+
+namespace plovren::ui {
+
+Messenger& UiBinding::messenger() const {
+  if (!messenger_) throw std::logic_error("UiBinding::messenger() used before the binding was set up");
+  return *messenger_;
 }
 
 }  // namespace plovren::ui

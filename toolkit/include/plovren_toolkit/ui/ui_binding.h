@@ -15,6 +15,10 @@
 #include "plovren_toolkit/ui/app_event_observer.h"
 #include "plovren_toolkit/ui/ticker.h"
 
+namespace plovren {
+class Messenger;
+}
+
 namespace plovren::ui {
 
 class UiBinding {
@@ -43,6 +47,11 @@ class UiBinding {
   void add_ticker(Ticker* ticker);
   void remove_ticker(Ticker* ticker);
 
+  // The channels to the platform thread (plugins); null until the engine's
+  // binding is set up.
+  void set_messenger(Messenger* messenger) { messenger_ = messenger; }
+  Messenger& messenger() const;
+
   // Pictures come from this asset folder; without one no picture loads.
   void set_asset_folder(const std::string& folder);
   ImageCache* images() { return images_.get(); }
@@ -70,6 +79,7 @@ class UiBinding {
   UiBinding() = default;
 
   FrameHost* host_ = nullptr;
+  Messenger* messenger_ = nullptr;
   bool building_ = false;
   bool ticker_added_while_building_ = false;
   WindowMetrics metrics_;

@@ -1,4 +1,4 @@
-#include "printing_keyboard.h"
+#include "service/printing_keyboard.h"
 
 #include <string>
 
