@@ -167,4 +167,55 @@ TEST(RelayEndToEnd, BarcodeIsTypedIntoTheFocusedEditControlOfAnotherProcess) {
   EXPECT_EQ(relay.wait(), 0);
 }
 
+namespace {
+
+// Waits until something accepts connections on address:22222.
+bool waitForListener(const std::string& address, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    plovren::EventLoop loop;
+    bool connected = plovren::run_until_complete(loop, [&]() -> plovren::Task<bool> {
+      try {
+        auto socket = co_await plovren::Socket::connect(address, 22222);
+        socket->destroy();
+        co_return true;
+      } catch (const plovren::SocketError&) {
+        co_return false;
+      }
+    });
+    if (connected) return true;
+    // No event announces the listener of another process: look again shortly.
+    std::this_thread::sleep_for(200ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+// The product itself: the build folder is laid out like the package (the
+// executable and DLLs beside data\app.so and data\plovren_assets). Once its
+// service screen runs, a barcode sent over loopback is typed into the focused
+// edit control of another process; closing the window ends it with 0.
+TEST(RelayEndToEnd, TheProgramTypesABarcodeIntoAnotherProcessAndEndsWithZeroWhenClosed) {
+  const std::wstring program = besideThisProgram(L"korvel_ai_hid_plugin.exe");
+  if (GetFileAttributesW(besideThisProgram(L"data\\app.so").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "data\\app.so is not built";
+  ChildProcess host(program);
+  ASSERT_TRUE(host.started());
+  // This machine's host name resolves to loopback, so the program listens there.
+  ASSERT_TRUE(waitForListener("127.0.0.1", 60s)) << "the service screen never started the relay";
+
+  ChildProcess sink(besideThisProgram(L"edit_sink.exe"));
+  ASSERT_TRUE(sink.started());
+  ASSERT_EQ(sink.readLine(60s), "ready");
+  EXPECT_EQ(sendAndReceive("127.0.0.1", R"({"type":"BARCODE","data":"6901234567892"})"),
+            R"({"code":0,"data":"SUCCESS"})");
+  EXPECT_EQ(sink.readLine(), "text: 6901234567892");
+
+  HWND window = FindWindowW(L"PLOVREN_RUNNER_WIN32_WINDOW", nullptr);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(host.wait(30s), 0);
+}
+
 #endif
