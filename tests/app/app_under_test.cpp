@@ -1,0 +1,161 @@
+#include "app_under_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <future>
+
+#include "plovren/text.h"
+#include "plovren_toolkit/ui/app_frame.h"
+
+#ifndef APP_LIBRARY_PATH
+#error "APP_LIBRARY_PATH must name the application library"
+#endif
+#ifndef APP_ASSET_FOLDER
+#error "APP_ASSET_FOLDER must name the folder of the application's assets"
+#endif
+
+using namespace std::chrono_literals;
+
+AppUnderTest::AppUnderTest(Lookup lookup, std::optional<std::string> address)
+    : lookup_(lookup), address_(std::move(address)) {
+  // The service screen reads this when it makes its keyboard: key events
+  // become lines on standard output instead of keys on a desktop.
+  setenv("KORVEL_KEYS", "print", 1);
+  // The bundled fonts, as the golden pictures were made with.
+  plovren::Fonts::instance().set_asset_folder(APP_ASSET_FOLDER);
+  plovren::Fonts::instance().use_system_fonts(false);
+
+  engine_ = std::make_unique<plovren::Engine>(
+      plovren::EngineProject{APP_ASSET_FOLDER, "icudtl.dat", APP_LIBRARY_PATH, {}}, platform_);
+  plovren::Messenger& messenger = engine_->messenger();
+  messenger.set_method_handler("plovren/window_manager", [](const plovren::MethodCall& call, plovren::MethodResult r) {
+    static const std::vector<std::string> known = {"ensureInitialized", "waitUntilReadyToShow", "show", "focus"};
+    if (std::find(known.begin(), known.end(), call.method) == known.end())
+      r.not_implemented();
+    else
+      r.success();
+  });
+  messenger.set_method_handler("plovren/address_lookup", [this](const plovren::MethodCall& call, plovren::MethodResult r) {
+    if (call.method != "getInternalAddress") {
+      r.not_implemented();
+      return;
+    }
+    handleLookup(std::move(r));
+  });
+  platformThread_ = std::thread([this] { platform_.run(); });
+}
+
+AppUnderTest::~AppUnderTest() {
+  engine_->shutdown();
+  {
+    // Lookups still held fail now: nobody waits for them any more.
+    std::lock_guard lock(mutex_);
+    for (auto& held : heldLookups_) held.error("gone", "the test ended");
+    heldLookups_.clear();
+  }
+  // Posted: run() clears an earlier stop(), and the thread may not be in run() yet.
+  platform_.post([this] { platform_.stop(); });
+  platformThread_.join();
+  engine_.reset();
+}
+
+bool AppUnderTest::start() {
+  engine_->set_view(&view_);
+  return engine_->start();
+}
+
+void AppUnderTest::onUiThread(const std::function<void()>& fn) {
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  engine_->loop().post([fn, done] {
+    fn();
+    done->set_value();
+  });
+  // A UI thread that does not come back in this time is stuck: the test
+  // cannot go on, and waiting longer would only hide where.
+  if (finished.wait_for(10s) != std::future_status::ready) {
+    std::fprintf(stderr, "the UI thread did not run the test's step within 10 s\n");
+    std::abort();
+  }
+}
+
+plovren::Bitmap AppUnderTest::advance(std::chrono::nanoseconds duration) {
+  plovren::Bitmap frame;
+  onUiThread([&] {
+    view_.view.advance(duration);
+    frame = view_.view.frame();
+  });
+  return frame;
+}
+
+std::optional<std::chrono::steady_clock::time_point> AppUnderTest::advanceUntil(
+    const std::function<bool(const plovren::Bitmap&)>& done, std::chrono::milliseconds limit, plovren::Bitmap* last) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  auto previous = std::chrono::steady_clock::now();
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    plovren::Bitmap frame = advance(now - previous);
+    previous = now;
+    const bool reached = frame.width() > 0 && done(frame);
+    if (last) *last = std::move(frame);
+    if (reached) return now;
+    if (now > deadline) return std::nullopt;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+void AppUnderTest::click(plovren::Point position) {
+  onUiThread([&] { view_.view.click(position); });
+}
+
+std::vector<std::string> AppUnderTest::routeNames() {
+  std::vector<std::string> names;
+  onUiThread([&] {
+    // The application attaches its AppFrame; the accessors used here are
+    // inline, so they read the library's own objects.
+    auto* frame = static_cast<plovren::ui::AppFrame*>(view_.client);
+    if (!frame || !frame->navigator()) return;
+    for (const auto& route : frame->navigator()->routes()) names.push_back(route->name());
+  });
+  return names;
+}
+
+int AppUnderTest::lookups() const {
+  std::lock_guard lock(mutex_);
+  return lookups_;
+}
+
+bool AppUnderTest::waitForLookups(int count, std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return lookupAsked_.wait_for(lock, limit, [&] { return lookups_ >= count; });
+}
+
+void AppUnderTest::answerLookup(std::optional<std::string> address) {
+  std::lock_guard lock(mutex_);
+  if (heldLookups_.empty()) {
+    ADD_FAILURE() << "no lookup is waiting for an answer";
+    return;
+  }
+  // Answered on the platform thread, where plugins answer.
+  platform_.post([result = heldLookups_.front(), address] { reply(result, address); });
+  heldLookups_.pop_front();
+}
+
+void AppUnderTest::handleLookup(plovren::MethodResult result) {
+  std::lock_guard lock(mutex_);
+  ++lookups_;
+  lookupAsked_.notify_all();
+  if (lookup_ == Lookup::held)
+    heldLookups_.push_back(std::move(result));
+  else
+    reply(result, address_);
+}
+
+void AppUnderTest::reply(const plovren::MethodResult& result, const std::optional<std::string>& address) {
+  if (address)
+    result.success(*address);
+  else
+    result.error("no-address", "the test gives no address");
+}
