@@ -84,6 +84,10 @@ TEST(PackagedHost, WindowTakesTheApplicationsOptionsAndClosesWithZero) {
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(host.WaitForExit(seconds(30))) << "the host did not end after WM_CLOSE";
   EXPECT_EQ(host.exit_code(), 0u) << "standard error: " << host.errors();
+  // An optimised build says nothing but the localisation's one line; page
+  // traces and other diagnostics are for development builds.
+  const std::string out = host.output();
+  EXPECT_TRUE(out == "\xE7\xB2\x98\xE8\xB4\xB4\n" || out == "\xE7\xB2\x98\xE8\xB4\xB4\r\n") << "standard output: " << out;
 }
 
 }  // namespace
