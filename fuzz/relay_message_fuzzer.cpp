@@ -1,0 +1,147 @@
+// Bytes a client sends, cut into reads, go through the relay exactly as they
+// would from a socket: the connection's UTF-8 decoder, the message decoding,
+// the answer and the typing into a recording keyboard. Checks that nothing
+// escapes, every answer is one of the protocol's answers, one answer at most
+// per read, and that the keys typed are digits and Enters, pressed and
+// released in pairs, with one Enter per accepted barcode.
+//
+// Input layout: byte 0 = number of cut points n (mod 8), then n bytes that
+// place the cuts, then the stream.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <plovren/event_loop.h>
+#include <plovren/messenger.h>
+#include <plovren/platform_runner.h>
+#include <plovren/run_until_complete.h>
+#include <plovren/socket.h>
+#include <plovren/utf8_decoder.h>
+
+#include "routes/relay_service.h"
+#include "service/recording_keyboard.h"
+
+namespace {
+
+void check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "check failed: %s\n", what);
+  std::fflush(stderr);
+  std::abort();
+}
+
+// A connection that keeps what the relay writes.
+class FakeConnection : public plovren::Socket {
+ public:
+  const std::string& remote_address() const override { return address_; }
+  std::uint16_t remote_port() const override { return 50000; }
+  std::uint16_t local_port() const override { return 22222; }
+  void listen(DataHandler, ErrorHandler, DoneHandler) override {}
+  void write(std::span<const std::uint8_t> bytes) override {
+    written.append(bytes.begin(), bytes.end());
+  }
+  void destroy() override { destroyed_ = true; }
+  bool destroyed() const override { return destroyed_; }
+  std::size_t pending_bytes() const override { return 0; }
+  std::string written;
+
+ private:
+  std::string address_ = "127.0.0.1";
+  bool destroyed_ = false;
+};
+
+// Opens the protected read path to the harness.
+class FuzzedRelay : public RelayService {
+ public:
+  using RelayService::RelayService;
+  void receive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
+               std::span<const std::uint8_t> chunk) {
+    onReceive(connection, decoder, chunk);
+  }
+};
+
+struct World {
+  World() {
+    RelayService::Options options;
+    options.port = 0;
+    options.typingPause = std::chrono::nanoseconds(0);
+    relay = std::make_unique<FuzzedRelay>(messenger, keyboard, [](const std::string&) {}, [] {}, options);
+  }
+  plovren::EventLoop loop;
+  plovren::QueuePlatformRunner platform;  // never run: nothing looks an address up
+  plovren::Messenger messenger{loop, platform};
+  std::shared_ptr<RecordingKeyboard> keyboard = std::make_shared<RecordingKeyboard>();
+  std::unique_ptr<FuzzedRelay> relay;
+};
+
+const std::set<std::string> knownAnswers = {
+    R"({"code":0,"data":"HELLO"})",
+    R"({"code":0,"data":"OK"})",
+    R"({"code":0,"data":"SUCCESS"})",
+    R"({"code":101,"data":"message data is empty"})",
+    R"({"code":102,"data":"data error"})",
+    R"({"code":103,"data":"message type is empty"})",
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static World world;  // one loop for the whole run, as in the product
+  if (size == 0) return 0;
+  const std::size_t cutCount = std::min<std::size_t>(data[0] % 8, size - 1);
+  const std::span<const std::uint8_t> stream(data + 1 + cutCount, size - 1 - cutCount);
+  std::vector<std::size_t> cuts{0};
+  for (std::size_t k = 0; k < cutCount; ++k) {
+    const std::size_t at = stream.empty() ? 0 : data[1 + k] % (stream.size() + 1);
+    cuts.push_back(std::max(at, cuts.back()));
+  }
+  cuts.push_back(stream.size());
+
+  auto connection = std::make_shared<FakeConnection>();
+  plovren::Utf8Decoder decoder;
+  std::size_t successes = 0;
+  std::size_t answers = 0;
+  // Typing needs the loop (its pauses are timers), so the reads are handed
+  // over from inside it, and the loop runs until a sentinel text queued after
+  // them has been typed: every barcode before it is finished by then.
+  plovren::run_until_complete(
+      world.loop,
+      [&]() -> plovren::Task<void> {
+        for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+          const std::size_t before = connection->written.size();
+          world.relay->receive(connection, decoder, stream.subspan(cuts[c], cuts[c + 1] - cuts[c]));
+          const std::string answer = connection->written.substr(before);
+          if (answer.empty()) continue;
+          check(knownAnswers.contains(answer), "an answer that is not one of the protocol's");
+          ++answers;
+          if (answer == R"({"code":0,"data":"SUCCESS"})") ++successes;
+        }
+        co_await world.relay->sendKeyEvent(u"-");
+      },
+      std::chrono::seconds(20));
+  check(answers <= cuts.size() - 1, "more answers than reads");
+  check(!connection->destroyed(), "a message closed the connection");
+
+  const auto& events = world.keyboard->events();
+  check(events.size() % 2 == 0, "a key pressed without its release");
+  std::size_t enters = 0;
+  for (std::size_t i = 0; i < events.size(); i += 2) {
+    check(events[i].direction == RecordingKeyboard::Direction::down &&
+              events[i + 1].direction == RecordingKeyboard::Direction::up && events[i].key == events[i + 1].key,
+          "press and release out of pairs");
+    const auto key = static_cast<std::uint16_t>(events[i].key);
+    check(key == 0x0D || (key >= 0x30 && key <= 0x39), "a key that is neither a digit nor Enter");
+    if (key == 0x0D) ++enters;
+  }
+  check(!events.empty() && events.back().key == VirtualKey::VK_RETURN, "the sentinel's Enter is missing");
+  check(enters == successes + 1, "accepted barcodes and Enters differ");
+  world.keyboard->clear();
+  return 0;
+}

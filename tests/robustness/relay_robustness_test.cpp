@@ -1,0 +1,351 @@
+// The relay keeps serving a well-behaved client, and gives its memory back,
+// whatever other loopback clients do to it.
+//
+// Each test starts a relay on its own thread (relay_thread.h), lets a probe
+// client on 127.0.0.1 send a HEARTBEAT every 10 ms for the whole test and
+// fails if one answer is wrong or slower than the bound. Memory is the
+// process's live heap (the allocator's own count, also under ASan, where
+// freed blocks sit in quarantine and RSS would never shrink). The relay keeps
+// one connection per client address by design, so every test first connects
+// once from each address it will use and takes its baseline after that.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ROBUSTNESS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROBUSTNESS_ASAN 1
+#endif
+#endif
+#ifdef ROBUSTNESS_ASAN
+// From the ASan runtime (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+#include "loopback_client.h"
+#include "relay_thread.h"
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string heartbeat = R"({"type":"HEARTBEAT"})";
+const std::string answerOk = R"({"code":0,"data":"OK"})";
+const std::string handshake = R"({"type":"HANDSHAKE"})";
+const std::string answerHello = R"({"code":0,"data":"HELLO"})";
+const std::string answerDataError = R"({"code":102,"data":"data error"})";
+
+// The probe's answers must come within this, on a loaded machine under ASan.
+constexpr auto answerBound = 2s;
+// Memory may stay this far above the baseline after the clients left.
+constexpr std::size_t heapSlack = 2u << 20;
+
+std::size_t liveHeapBytes() {
+#ifdef ROBUSTNESS_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// Reads and drops whatever arrives, so that a client's unread answers never
+// hold its sender back.
+void drain(loopback::Connection& c) {
+  char chunk[65536];
+  while (::recv(c.fd(), chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
+  }
+}
+
+class RelayRobustness : public testing::Test {
+ protected:
+  void SetUp() override {
+    loopback::raiseFileLimit();
+    relay = std::make_unique<RelayThread>(std::chrono::milliseconds(0));
+    probeThread = std::thread([this] { probe(); });
+  }
+
+  void TearDown() override {
+    stopProbe = true;
+    probeThread.join();
+    EXPECT_EQ(probeFailures.load(), 0) << "the well-behaved client missed answers";
+    EXPECT_GT(probeAnswers.load(), 0);
+    EXPECT_LT(probeWorst.load(), std::chrono::duration_cast<std::chrono::microseconds>(answerBound).count())
+        << "slowest answer to the well-behaved client (µs)";
+    std::printf("probe: %d answers, slowest %.1f ms\n", probeAnswers.load(), probeWorst.load() / 1000.0);
+    relay.reset();
+  }
+
+  void probe() {
+    loopback::Connection c("127.0.0.1", relay->port, "127.0.0.1");
+    while (!stopProbe) {
+      const auto start = Clock::now();
+      c.sendAll(heartbeat);
+      const auto answer = c.readAnswer(answerBound + 1s);
+      const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+      if (!answer || *answer != answerOk) ++probeFailures;
+      else ++probeAnswers;
+      if (took > probeWorst) probeWorst = took;
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+
+  // Connects from each of `count` addresses once and waits for the answer,
+  // so that the relay has its entry for every one of them.
+  void visitAddresses(int count) {
+    std::vector<loopback::Connection> clients;
+    for (int i = 0; i < count; ++i) {
+      clients.emplace_back("127.0.0.1", relay->port, loopback::clientAddress(i));
+      clients.back().sendAll(handshake);
+    }
+    for (auto& c : clients) ASSERT_EQ(c.readAnswer(10s).value_or("none"), answerHello);
+  }
+
+  std::size_t relayClients() {
+    return onLoop(relay->loop, [this] { return relay->relay->clients.size(); });
+  }
+  std::size_t relayClientsWithAddress() {
+    return onLoop(relay->loop, [this] {
+      std::size_t named = 0;
+      for (const auto& [address, connection] : relay->relay->clients) named += !address.empty();
+      return named;
+    });
+  }
+  std::size_t relayPendingBytes() {
+    return onLoop(relay->loop, [this] {
+      std::size_t pending = 0;
+      for (const auto& [address, connection] : relay->relay->clients) pending += connection->pending_bytes();
+      return pending;
+    });
+  }
+
+  // Waits (bounded) until the live heap is back within the slack.
+  void expectHeapBackTo(std::size_t baseline) {
+    std::size_t now = liveHeapBytes();
+    for (int i = 0; i < 50 && now > baseline + heapSlack; ++i) {
+      std::this_thread::sleep_for(100ms);
+      now = liveHeapBytes();
+    }
+    std::printf("heap: baseline %zu KiB, after %zu KiB\n", baseline / 1024, now / 1024);
+    EXPECT_LE(now, baseline + heapSlack) << "the relay kept memory after its clients left";
+  }
+
+  std::size_t baselineAfterVisiting(int addresses) {
+    visitAddresses(addresses);
+    std::this_thread::sleep_for(200ms);
+    return liveHeapBytes();
+  }
+
+  std::unique_ptr<RelayThread> relay;
+  std::thread probeThread;
+  std::atomic<bool> stopProbe{false};
+  std::atomic<int> probeFailures{0};
+  std::atomic<int> probeAnswers{0};
+  std::atomic<long> probeWorst{0};
+};
+
+TEST_F(RelayRobustness, AThousandSimultaneousConnectionsFromDistinctAddresses) {
+  const auto baseline = baselineAfterVisiting(1000);
+  {
+    std::vector<loopback::Connection> clients;
+    for (int i = 0; i < 1000; ++i) clients.emplace_back("127.0.0.1", relay->port, loopback::clientAddress(i));
+    // All open at once; every one is answered, twice.
+    for (int round = 0; round < 2; ++round) {
+      for (auto& c : clients) c.sendAll(heartbeat);
+      for (auto& c : clients) ASSERT_EQ(c.readAnswer(10s).value_or("none"), answerOk);
+    }
+    EXPECT_EQ(relayClients(), 1001u);  // the thousand and the probe
+  }
+  expectHeapBackTo(baseline);
+}
+
+TEST_F(RelayRobustness, ConnectionChurn) {
+  constexpr int addresses = 50;
+  const auto baseline = baselineAfterVisiting(addresses);
+  const auto deadline = Clock::now() + 15s;
+  int cycles = 0;
+  // Connect, be answered, leave: by FIN, by reset, or without a word; and
+  // sometimes a second connection from an address replaces its first.
+  for (; cycles < 3000 && Clock::now() < deadline; ++cycles) {
+    loopback::Connection c("127.0.0.1", relay->port, loopback::clientAddress(cycles % addresses));
+    if (cycles % 3 != 2) {
+      c.sendAll(heartbeat);
+      ASSERT_EQ(c.readAnswer(5s).value_or("none"), answerOk) << "cycle " << cycles;
+    }
+    if (cycles % 2) c.abort();
+  }
+  std::printf("churn: %d connections\n", cycles);
+  EXPECT_GE(cycles, 300);
+  // A connection reset before the relay took it has no peer address left,
+  // and is kept under the empty one: still one entry per address.
+  EXPECT_EQ(relayClientsWithAddress(), addresses + 1u);
+  EXPECT_LE(relayClients(), addresses + 2u);
+  expectHeapBackTo(baseline);
+}
+
+// Bad bytes in quantity: each kind from 20 addresses at once, then every
+// flooding connection must still be answered normally.
+TEST_F(RelayRobustness, FloodsOfInvalidJsonAndInvalidUtf8) {
+  struct Flood {
+    const char* name;
+    std::string chunk;
+  };
+  const std::vector<Flood> floods = {
+      {"invalid JSON", R"({"type":"HEARTBEAT",)"},
+      {"JSON that is not an object", R"([1,2,3])"},
+      {"invalid UTF-8", "{\"type\":\"\xC0\xAF\"}\xFF\xFE"},
+      {"a character never completed", "{\"type\":\"\xE4\xB8"},
+  };
+  constexpr int addresses = 20;
+  const auto baseline = baselineAfterVisiting(addresses);
+  for (const auto& flood : floods) {
+    SCOPED_TRACE(flood.name);
+    std::vector<loopback::Connection> clients;
+    for (int i = 0; i < addresses; ++i) clients.emplace_back("127.0.0.1", relay->port, loopback::clientAddress(i));
+    for (int n = 0; n < 300; ++n)
+      for (auto& c : clients) {
+        c.sendAll(flood.chunk);
+        drain(c);
+      }
+    // Once the flood has been read, a chunk of its own decodes afresh. When
+    // the last read of the flood ended inside a character, the decoder waits
+    // for its rest, and the next chunk (not a continuation) is dropped as
+    // malformed together with it: so a second HEARTBEAT is allowed.
+    std::this_thread::sleep_for(300ms);
+    for (auto& c : clients) drain(c);
+    for (auto& c : clients) {
+      std::optional<std::string> answer;
+      for (int attempt = 0; attempt < 2 && answer != answerOk; ++attempt) {
+        c.sendAll(heartbeat);
+        do answer = c.readAnswer(attempt == 0 ? 1500ms : 5s);
+        while (answer && *answer == answerDataError);
+      }
+      EXPECT_EQ(answer.value_or("none"), answerOk);
+    }
+  }
+  expectHeapBackTo(baseline);
+}
+
+TEST_F(RelayRobustness, OneMebibyteWrites) {
+  constexpr int addresses = 8;
+  const auto baseline = baselineAfterVisiting(addresses);
+  {
+    // The test's own two megabytes live only in here, before the heap is compared.
+    std::mt19937 random(7);
+    std::string noise(1 << 20, '\0');
+    for (auto& byte : noise) byte = static_cast<char>(random());
+    std::string text(1 << 20, '7');
+    const std::string barcodeOpen = R"({"type":"BARCODE","data":")";
+    text.replace(0, barcodeOpen.size(), barcodeOpen);
+    std::vector<loopback::Connection> clients;
+    std::vector<std::thread> writers;
+    for (int i = 0; i < addresses; ++i) clients.emplace_back("127.0.0.1", relay->port, loopback::clientAddress(i));
+    for (int i = 0; i < addresses; ++i)
+      writers.emplace_back([&, i] {
+        // Each is read in pieces that are all bad messages; the answers are
+        // read alongside so that neither side blocks the other.
+        std::thread reader([&] {
+          for (int k = 0; k < 200; ++k)
+            if (!clients[i].readAnswer(200ms)) break;
+        });
+        clients[i].sendAll(i % 2 ? noise : text);
+        reader.join();
+      });
+    for (auto& w : writers) w.join();
+    for (auto& c : clients) {
+      drain(c);
+      c.sendAll(heartbeat);
+    }
+    for (auto& c : clients) {
+      std::optional<std::string> answer;
+      do answer = c.readAnswer(5s);
+      while (answer && *answer != answerOk && answer->find("\"code\":102") != std::string::npos);
+      EXPECT_EQ(answer.value_or("none"), answerOk);
+    }
+  }
+  // No key was typed: no piece of a megabyte is a whole BARCODE message.
+  EXPECT_TRUE(onLoop(relay->loop, [this] { return relay->keyboard->events().empty(); }));
+  expectHeapBackTo(baseline);
+}
+
+TEST_F(RelayRobustness, HalfOpenConnections) {
+  constexpr int addresses = 300;
+  const auto baseline = baselineAfterVisiting(addresses);
+  {
+    std::vector<loopback::Connection> clients;
+    for (int i = 0; i < addresses; ++i) {
+      clients.emplace_back("127.0.0.1", relay->port, loopback::clientAddress(i));
+      auto& c = clients.back();
+      switch (i % 3) {
+        case 0:  // silent: connects and never says anything
+          break;
+        case 1:  // half a message, then the sending side closed
+          c.sendAll(R"({"type":"HEART)");
+          c.shutdownWrite();
+          break;
+        case 2:  // the start of a character, then silence
+          c.sendAll("{\"type\":\"\xE4");
+          break;
+      }
+    }
+    // The relay is not held up by any of them.
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(relayClients(), addresses + 1u);
+    // The half-closed ones can still be answered on their open direction.
+    for (int i = 1; i < addresses; i += 3) {
+      const auto answer = clients[i].readAnswer(2s);
+      EXPECT_EQ(answer.value_or("none"), answerDataError) << "client " << i;
+    }
+  }
+  expectHeapBackTo(baseline);
+}
+
+TEST_F(RelayRobustness, ClientsThatNeverReadTheirAnswers) {
+  constexpr int addresses = 4;
+  const auto baseline = baselineAfterVisiting(addresses);
+  std::size_t pendingPeak = 0, heapPeak = 0;
+  int sent = 0;
+  {
+    std::vector<loopback::Connection> clients;
+    for (int i = 0; i < addresses; ++i) {
+      clients.emplace_back("127.0.0.1", relay->port, loopback::clientAddress(i));
+      clients.back().setSendTimeout(2s);
+    }
+    // One write per message, so that many arrive as reads of their own and
+    // are answered; nobody reads, so once the kernel's buffers are full the
+    // answers queue up in the relay. At most 100 000 messages each or 8 s;
+    // a send that stays blocked for 2 s ends the sending (the relay stopped
+    // reading, which would be a finding of its own: reported, not failed).
+    const auto deadline = Clock::now() + 8s;
+    try {
+      for (; sent < 100000 && Clock::now() < deadline; ++sent)
+        for (auto& c : clients) c.sendAll(heartbeat);
+    } catch (const std::exception& e) {
+      std::printf("sending stopped after %d messages each: %s\n", sent, e.what());
+    }
+    std::this_thread::sleep_for(500ms);
+    pendingPeak = relayPendingBytes();
+    heapPeak = liveHeapBytes();
+    std::printf("%d messages from each of %d clients; answers queued in the relay: %zu bytes, heap +%zu KiB\n",
+                sent, addresses, pendingPeak, (heapPeak - std::min(heapPeak, baseline)) / 1024);
+    // They leave without reading; their unread data turns the close into a reset.
+  }
+  expectHeapBackTo(baseline);
+  EXPECT_EQ(relayPendingBytes(), 0u);
+}
+
+}  // namespace
