@@ -19,3 +19,15 @@ macro(plovren_include_fragments)
     include(${_fragment})
   endforeach()
 endmacro()
+
+# plovren_add_plugin(<name> <sources...>): a native plugin library. Only its
+# registration entry is exported, and on Windows the DLL has no "lib" prefix.
+function(plovren_add_plugin name)
+  add_library(${name} SHARED ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/plugins)
+  target_link_libraries(${name} PRIVATE plovren_engine plovren_warnings)
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(WIN32)
+    set_target_properties(${name} PROPERTIES PREFIX "")
+  endif()
+endfunction()
