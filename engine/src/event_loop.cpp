@@ -2,12 +2,13 @@
 
 #include <cassert>
 #include <csignal>
+#include <mutex>
 
 #include "asio_loop.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <timeapi.h>
+#include <windows.h>
 #endif
 
 namespace plovren {
@@ -31,6 +32,11 @@ void end_short_timer() {
 }  // namespace
 
 namespace detail {
+struct PostGate {
+  std::mutex mutex;
+  EventLoop* loop = nullptr;  // guarded by mutex; cleared when the loop goes
+};
+
 struct TimerState {
   explicit TimerState(asio::io_context& context) : timer(context) {}
   asio::steady_timer timer;
@@ -57,7 +63,20 @@ void TimerHandle::cancel() {
 
 bool TimerHandle::pending() const { return state_ && !state_->fired && !state_->cancelled; }
 
-EventLoop::EventLoop() : impl_(std::make_unique<Impl>()) {
+bool LoopPoster::post(std::function<void()> fn) const {
+  if (!gate_) return false;
+  {
+    std::lock_guard lock(gate_->mutex);
+    if (gate_->loop) {
+      gate_->loop->post(std::move(fn));
+      return true;
+    }
+  }
+  return false;  // fn is destroyed here, outside the lock
+}
+
+EventLoop::EventLoop() : impl_(std::make_unique<Impl>()), gate_(std::make_shared<detail::PostGate>()) {
+  gate_->loop = this;
 #ifndef _WIN32
   // A write to a connection whose peer has gone must become an error, not a
   // process-ending signal.
@@ -65,7 +84,12 @@ EventLoop::EventLoop() : impl_(std::make_unique<Impl>()) {
 #endif
 }
 
-EventLoop::~EventLoop() = default;
+EventLoop::~EventLoop() {
+  // Once this returns no poster reaches the context any more; work posted
+  // before is destroyed unrun along with the context.
+  std::lock_guard lock(gate_->mutex);
+  gate_->loop = nullptr;
+}
 
 EventLoop& EventLoop::current() {
   assert(current_loop && "no EventLoop runs on this thread");

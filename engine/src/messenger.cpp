@@ -10,9 +10,11 @@
 namespace plovren {
 
 // Shared by the caller's awaiter and the platform-side reply. The reply may
-// come from any thread; the caller is always resumed on the UI loop.
+// come from any thread, even after the UI loop is gone (a plugin's worker
+// that finishes while the program closes): the caller is resumed on the UI
+// loop, or never when the loop no longer exists.
 struct MethodResult::State {
-  EventLoop* ui_loop = nullptr;
+  LoopPoster ui_loop;
   std::atomic<bool> answered{false};
   std::coroutine_handle<> caller;
   std::optional<nlohmann::json> value;
@@ -22,7 +24,7 @@ struct MethodResult::State {
     if (answered.exchange(true)) return;
     // Values are moved into the posted closure so that only the UI thread
     // touches the state from here on.
-    ui_loop->post([this, keep = self.lock(), v = std::move(v), e = std::move(e)]() mutable {
+    ui_loop.post([this, keep = self.lock(), v = std::move(v), e = std::move(e)]() mutable {
       value = std::move(v);
       error = std::move(e);
       if (caller) std::exchange(caller, {}).resume();
@@ -69,30 +71,30 @@ struct ReplyAwaiter {
 static void post_call(Messenger& messenger, std::mutex& mutex,
                       const std::map<std::string, std::shared_ptr<MethodHandler>>& handlers,
                       std::shared_ptr<MethodResult::State> state, std::string channel, MethodCall call) {
-  messenger.platform().post([&mutex, &handlers, state = std::move(state), channel = std::move(channel),
-                             call = std::move(call)] {
-    std::shared_ptr<MethodHandler> handler;
-    {
-      std::lock_guard lock(mutex);
-      auto it = handlers.find(channel);
-      if (it != handlers.end()) handler = it->second;
-    }
-    MethodResult result(state);
-    if (!handler) {
-      result.error("no-handler", "no handler registered for channel \"" + channel + "\"");
-      return;
-    }
-    try {
-      (*handler)(call, result);
-    } catch (const std::exception& e) {
-      result.error("error", e.what());
-    }
-  });
+  messenger.platform().post(
+      [&mutex, &handlers, state = std::move(state), channel = std::move(channel), call = std::move(call)] {
+        std::shared_ptr<MethodHandler> handler;
+        {
+          std::lock_guard lock(mutex);
+          auto it = handlers.find(channel);
+          if (it != handlers.end()) handler = it->second;
+        }
+        MethodResult result(state);
+        if (!handler) {
+          result.error("no-handler", "no handler registered for channel \"" + channel + "\"");
+          return;
+        }
+        try {
+          (*handler)(call, result);
+        } catch (const std::exception& e) {
+          result.error("error", e.what());
+        }
+      });
 }
 
 Task<nlohmann::json> Messenger::invoke(std::string channel, std::string method, nlohmann::json arguments) {
   auto state = std::make_shared<MethodResult::State>();
-  state->ui_loop = &ui_loop_;
+  state->ui_loop = ui_loop_.poster();
   state->self = state;
   post_call(*this, mutex_, handlers_, state, std::move(channel), MethodCall{std::move(method), std::move(arguments)});
   co_await ReplyAwaiter{state.get()};

@@ -7,7 +7,12 @@
 #include <future>
 
 #include "plovren/text.h"
+#include "plovren/utf.h"
 #include "plovren_toolkit/ui/app_frame.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #ifndef APP_LIBRARY_PATH
 #error "APP_LIBRARY_PATH must name the application library"
@@ -18,17 +23,41 @@
 
 using namespace std::chrono_literals;
 
-AppUnderTest::AppUnderTest(Lookup lookup, std::optional<std::string> address)
-    : lookup_(lookup), address_(std::move(address)) {
+namespace {
+
+#ifdef _WIN32
+// The Windows build names them relative to the test program's folder (the
+// build's output folder), where Unix paths would mean nothing to Wine.
+std::string besideTestProgram(const char* relative) {
+  wchar_t program[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+  const std::string folder = plovren::wide_to_utf8(std::wstring(program, length));
+  return folder.substr(0, folder.find_last_of("\\/") + 1) + relative;
+}
+const std::string kAppLibrary = besideTestProgram(APP_LIBRARY_PATH);
+const std::string kAssetFolder = besideTestProgram(APP_ASSET_FOLDER);
+#else
+const std::string kAppLibrary = APP_LIBRARY_PATH;
+const std::string kAssetFolder = APP_ASSET_FOLDER;
+#endif
+
+}  // namespace
+
+AppUnderTest::AppUnderTest(Lookup lookup, std::optional<std::string> address, plovren::Size size)
+    : lookup_(lookup), address_(std::move(address)), view_(size) {
   // The service screen reads this when it makes its keyboard: key events
   // become lines on standard output instead of keys on a desktop.
+#ifdef _WIN32
+  _putenv_s("KORVEL_KEYS", "print");
+#else
   setenv("KORVEL_KEYS", "print", 1);
+#endif
   // The bundled fonts, as the golden pictures were made with.
-  plovren::Fonts::instance().set_asset_folder(APP_ASSET_FOLDER);
+  plovren::Fonts::instance().set_asset_folder(kAssetFolder);
   plovren::Fonts::instance().use_system_fonts(false);
 
-  engine_ = std::make_unique<plovren::Engine>(
-      plovren::EngineProject{APP_ASSET_FOLDER, "icudtl.dat", APP_LIBRARY_PATH, {}}, platform_);
+  engine_ =
+      std::make_unique<plovren::Engine>(plovren::EngineProject{kAssetFolder, "icudtl.dat", kAppLibrary, {}}, platform_);
   plovren::Messenger& messenger = engine_->messenger();
   messenger.set_method_handler("plovren/window_manager", [](const plovren::MethodCall& call, plovren::MethodResult r) {
     static const std::vector<std::string> known = {"ensureInitialized", "waitUntilReadyToShow", "show", "focus"};
@@ -37,13 +66,14 @@ AppUnderTest::AppUnderTest(Lookup lookup, std::optional<std::string> address)
     else
       r.success();
   });
-  messenger.set_method_handler("plovren/address_lookup", [this](const plovren::MethodCall& call, plovren::MethodResult r) {
-    if (call.method != "getInternalAddress") {
-      r.not_implemented();
-      return;
-    }
-    handleLookup(std::move(r));
-  });
+  messenger.set_method_handler("plovren/address_lookup",
+                               [this](const plovren::MethodCall& call, plovren::MethodResult r) {
+                                 if (call.method != "getInternalAddress") {
+                                   r.not_implemented();
+                                   return;
+                                 }
+                                 handleLookup(std::move(r));
+                               });
   platformThread_ = std::thread([this] { platform_.run(); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The real application library (data/app.so) in an engine with a headless
-// view of 729 x 540, as a host would run it, but with fake plugins of the
+// view (729 x 540 unless the test asks for another size), as a host would
+// run it, but with fake plugins of the
 // test on a platform thread of its own:
 //   - "plovren/window_manager" answers every call with success;
 //   - "plovren/address_lookup" counts its calls and answers them with the
@@ -31,7 +32,7 @@ class AppUnderTest {
     held,       // every lookup waits for answerLookup()
   };
   // `address`: what immediate lookups answer; absent makes them fail.
-  AppUnderTest(Lookup lookup, std::optional<std::string> address);
+  AppUnderTest(Lookup lookup, std::optional<std::string> address, plovren::Size size = {729, 540});
   // Shuts the engine down (the application disposes its pages) and ends the
   // platform thread.
   ~AppUnderTest();
@@ -90,7 +91,7 @@ class AppUnderTest {
   const std::optional<std::string> address_;
   plovren::QueuePlatformRunner platform_;
   std::thread platformThread_;
-  ObservedView view_{plovren::Size{729, 540}};
+  ObservedView view_;
   std::unique_ptr<plovren::Engine> engine_;
 
   mutable std::mutex mutex_;

@@ -1,5 +1,7 @@
 #include "frame_probe.h"
 
+#include <cstdlib>
+
 namespace frame_probe {
 
 namespace {
@@ -8,6 +10,14 @@ namespace {
 // line of text in the button's colour.
 constexpr int kMinimumEdge = 150;
 constexpr float kButtonHeight = 70;
+
+// Brand blue, or as near to it as a one-pixel edge at a fractional position
+// comes out.
+bool isBrandBlue(std::uint32_t pixel) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((pixel >> shift) & 0xFF) - int((kBrandBlue >> shift) & 0xFF)) > 8) return false;
+  return true;
+}
 
 bool isDark(std::uint32_t pixel) {
   return ((pixel >> 16) & 0xFF) < 0x40 && ((pixel >> 8) & 0xFF) < 0x40 && (pixel & 0xFF) < 0x40;
@@ -26,7 +36,7 @@ std::optional<plovren::Point> buttonCenter(const plovren::Bitmap& frame) {
   for (int y = frame.height() - 1; y >= 0; --y) {
     int left = -1, right = -1, count = 0;
     for (int x = 0; x < frame.width(); ++x) {
-      if (frame.pixel(x, y) != kBrandBlue) continue;
+      if (!isBrandBlue(frame.pixel(x, y))) continue;
       if (left < 0) left = x;
       right = x;
       ++count;
@@ -42,7 +52,7 @@ std::optional<bool> showsStartButton(const plovren::Bitmap& frame) {
   // Left of the label, inside the button: the fill colour.
   const int x = static_cast<int>(center->x) - 100;
   const int y = static_cast<int>(center->y);
-  return frame.pixel(x, y) == kBrandBlue;
+  return isBrandBlue(frame.pixel(x, y));
 }
 
 bool showsToast(const plovren::Bitmap& frame) {
@@ -53,6 +63,21 @@ bool showsToast(const plovren::Bitmap& frame) {
     for (int x = 0; x < frame.width(); ++x)
       if (isDark(frame.pixel(x, y))) ++dark;
   return dark > 500;
+}
+
+double differingShare(const plovren::Bitmap& a, const plovren::Bitmap& b, int tolerance) {
+  if (a.width() != b.width() || a.height() != b.height() || a.width() == 0) return 1;
+  long differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const std::uint32_t p = a.pixel(x, y), q = b.pixel(x, y);
+      for (int shift : {0, 8, 16})
+        if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > tolerance) {
+          ++differing;
+          break;
+        }
+    }
+  return double(differing) / (double(a.width()) * a.height());
 }
 
 }  // namespace frame_probe

@@ -1,7 +1,8 @@
 #pragma once
-// What a test can tell from a frame of the service screen (729 x 540 at
-// pixel ratio 1) without comparing whole pictures: whether it is blank, where
-// the one button is and which of the two it is, and whether a toast shows.
+// What a test can tell from a frame of the service screen (at pixel ratio 1)
+// without comparing whole pictures: whether it is blank, where the one
+// button is and which of the two it is, and whether a toast shows; and how
+// far a captured screen is from a headless picture.
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,7 @@ constexpr std::uint32_t kBrandBlue = 0xFF3C82FE;
 bool isUniform(const plovren::Bitmap& frame, std::uint32_t colour);
 
 // The centre of the start or stop button: both are 254 x 70 with brand blue
-// on their bottom edge (fill or border), and nothing below them is brand
+// (give or take a little anti-aliasing) on their bottom edge (fill or border), and nothing below them is brand
 // blue. Absent when no such edge is found.
 std::optional<plovren::Point> buttonCenter(const plovren::Bitmap& frame);
 
@@ -28,5 +29,10 @@ std::optional<bool> showsStartButton(const plovren::Bitmap& frame);
 
 // A toast's dark box lies in the band below the window's top edge.
 bool showsToast(const plovren::Bitmap& frame);
+
+// The share of pixels whose colour differs by more than `tolerance` in a
+// channel; 1 when the sizes differ. For a screen captured from a native
+// window against the headless picture, where rounding may differ slightly.
+double differingShare(const plovren::Bitmap& a, const plovren::Bitmap& b, int tolerance);
 
 }  // namespace frame_probe

@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "frame_probe.h"
 #include "host_process.h"
 #include "loopback_client.h"
 #include "plovren/bitmap.h"
@@ -95,23 +96,6 @@ plovren::Bitmap capture(Display* display, Window window) {
   return bitmap;
 }
 
-// The share of pixels that differ by more than `tolerance` in a channel; 1
-// when the sizes differ.
-double differingShare(const plovren::Bitmap& a, const plovren::Bitmap& b, int tolerance) {
-  if (a.width() != b.width() || a.height() != b.height() || a.width() == 0) return 1;
-  long differing = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const std::uint32_t p = a.pixel(x, y), q = b.pixel(x, y);
-      for (int shift : {0, 8, 16})
-        if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > tolerance) {
-          ++differing;
-          break;
-        }
-    }
-  return double(differing) / (double(a.width()) * a.height());
-}
-
 // Pixels may differ by rounding between the headless and the X11 path, and
 // the text caret of nothing: the screens are otherwise the same.
 constexpr int kChannelTolerance = 24;
@@ -178,7 +162,7 @@ TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEnds
     if (window == None) window = findHostWindow(display_);
     if (window != None) {
       shown = capture(display_, window);
-      share = differingShare(shown, golden, kChannelTolerance);
+      share = frame_probe::differingShare(shown, golden, kChannelTolerance);
       if (share <= kAllowedShare) break;
     }
     std::this_thread::sleep_for(50ms);

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "plovren/run_until_complete.h"
@@ -24,7 +26,13 @@ TEST(EventLoop, RunsPostedWorkInOrderOnItsThread) {
       on_loop_thread = on_loop_thread && loop.in_loop_thread() && &EventLoop::current() == &loop;
     });
   // Work posted by a handler runs after everything already queued.
-  loop.post([&] { loop.post([&] { order.push_back(99); loop.stop(); }); order.push_back(5); });
+  loop.post([&] {
+    loop.post([&] {
+      order.push_back(99);
+      loop.stop();
+    });
+    order.push_back(5);
+  });
   loop.run();
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 99}));
   EXPECT_TRUE(on_loop_thread);
@@ -40,11 +48,39 @@ TEST(EventLoop, PostFromAnotherThreadWakesTheLoop) {
   EXPECT_NE(result.get(), std::this_thread::get_id());
 }
 
+TEST(EventLoop, PosterQueuesWhileTheLoopLivesAndDropsWorkAfterwards) {
+  auto loop = std::make_unique<EventLoop>();
+  const plovren::LoopPoster poster = loop->poster();
+  int ran = 0;
+  EXPECT_TRUE(poster.post([&] {
+    ++ran;
+    EventLoop::current().stop();
+  }));
+  loop->run();
+  EXPECT_EQ(ran, 1);
+
+  // A worker that answers after the program closed its loop: the work is
+  // destroyed unrun instead of reaching freed memory.
+  loop.reset();
+  auto token = std::make_shared<int>(0);
+  std::thread late([&, poster, token = std::move(token)]() mutable {
+    std::weak_ptr<int> watch = token;
+    EXPECT_FALSE(poster.post([&ran, token = std::move(token)] { ++ran; }));
+    EXPECT_TRUE(watch.expired()) << "dropped work must be released";
+  });
+  late.join();
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(plovren::LoopPoster().post([] {}));
+}
+
 TEST(EventLoop, TimersFireInDueOrderAndCancelledOnesNever) {
   EventLoop loop;
   std::vector<int> fired;
   loop.post([&] {
-    loop.call_later(30ms, [&] { fired.push_back(30); loop.stop(); });
+    loop.call_later(30ms, [&] {
+      fired.push_back(30);
+      loop.stop();
+    });
     loop.call_later(10ms, [&] { fired.push_back(10); });
     auto cancelled = loop.call_later(20ms, [&] { fired.push_back(20); });
     EXPECT_TRUE(cancelled.pending());

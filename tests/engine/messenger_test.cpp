@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "plovren/platform_runner.h"
 #include "plovren/plugin.h"
 #include "plovren/plugin_registry.h"
-#include "plovren/platform_runner.h"
 #include "plovren/run_until_complete.h"
 #include "plovren/ui_thread.h"
 
@@ -50,15 +56,14 @@ struct ChannelFixture : testing::Test {
 
 // What a plugin library does in its registration entry, through the C API.
 void register_echo_plugin(PlovrenPluginRegistrarRef registrar) {
-  plovren::plugin::set_method_handler(registrar, "test/echo",
-                                      [](const std::string& method, const nlohmann::json& args,
-                                         plovren::plugin::Reply& reply) {
-                                        if (method == "echo")
-                                          reply.success({{"echoed", args}});
-                                        else if (method == "fail")
-                                          reply.error("bad", "asked to fail");
-                                        // any other method: left unanswered
-                                      });
+  plovren::plugin::set_method_handler(
+      registrar, "test/echo", [](const std::string& method, const nlohmann::json& args, plovren::plugin::Reply& reply) {
+        if (method == "echo")
+          reply.success({{"echoed", args}});
+        else if (method == "fail")
+          reply.error("bad", "asked to fail");
+        // any other method: left unanswered
+      });
 }
 
 }  // namespace
@@ -110,4 +115,40 @@ TEST_F(ChannelFixture, RegistrarIsOnePerPluginName) {
   EXPECT_EQ(a, registry.registrar("a"));
   EXPECT_NE(a, registry.registrar("b"));
   EXPECT_STREQ(PlovrenRegistrarPluginName(a), "a");
+}
+
+// A plugin's worker that answers while the program closes: the UI loop and
+// the messenger are already gone, and the answer must go nowhere.
+TEST(ChannelShutdown, AnswerAfterTheUiLoopIsGoneGoesNowhere) {
+  plovren::QueuePlatformRunner platform;
+  auto ui = std::make_unique<plovren::EventLoop>();
+  auto messenger = std::make_unique<plovren::Messenger>(*ui, platform);
+  std::optional<plovren::MethodResult> pending;
+  messenger->set_method_handler("test/slow", [&](const plovren::MethodCall&, plovren::MethodResult result) {
+    pending.emplace(std::move(result));
+    platform.stop();
+  });
+  bool resumed = false;
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    // The caller can never resume once its loop is gone, so its frame stays
+    // behind; that is the price of not touching freed memory.
+    __lsan::ScopedDisabler leaks_expected;
+#endif
+    ui->post([&] {
+      auto caller = [](plovren::Messenger& m, bool& done) -> Task<void> {
+        co_await plovren::MethodChannel(m, "test/slow").invoke_method("wait");
+        done = true;
+      };
+      caller(*messenger, resumed).detach();
+      plovren::EventLoop::current().stop();
+    });
+    ui->run();
+  }
+  platform.run();
+  ASSERT_TRUE(pending) << "the handler did not run";
+  messenger.reset();
+  ui.reset();
+  std::thread([&] { pending->success(42); }).join();
+  EXPECT_FALSE(resumed);
 }

@@ -13,7 +13,23 @@ namespace plovren {
 
 namespace detail {
 struct TimerState;
-}
+struct PostGate;
+}  // namespace detail
+
+// Posts to a loop from a thread that may outlive it, such as a worker whose
+// answer comes after the program began to close: while the loop exists the
+// work is queued; once it is gone the work is destroyed unrun on the calling
+// thread. Copyable; an empty poster drops everything.
+class LoopPoster {
+ public:
+  LoopPoster() = default;
+  explicit LoopPoster(std::shared_ptr<detail::PostGate> gate) : gate_(std::move(gate)) {}
+  // False when the work was dropped because the loop no longer exists.
+  bool post(std::function<void()> fn) const;
+
+ private:
+  std::shared_ptr<detail::PostGate> gate_;
+};
 
 // A pending one-shot timer; cancel() is safe after it fired and safe twice.
 class TimerHandle {
@@ -45,8 +61,10 @@ class EventLoop {
   bool stopped() const;
   bool in_loop_thread() const;
 
-  // Queues fn to run on the loop thread in a later turn; thread-safe.
+  // Queues fn to run on the loop thread in a later turn; thread-safe, but
+  // the caller must know the loop still exists (else use poster()).
   void post(std::function<void()> fn);
+  LoopPoster poster() const { return LoopPoster(gate_); }
 
   // Runs fn once after the delay, on the loop thread.
   TimerHandle call_later(std::chrono::nanoseconds delay, std::function<void()> fn);
@@ -56,6 +74,7 @@ class EventLoop {
 
  private:
   std::unique_ptr<Impl> impl_;
+  std::shared_ptr<detail::PostGate> gate_;
 };
 
 // Awaitable pause on the current loop: co_await delay(20ms).

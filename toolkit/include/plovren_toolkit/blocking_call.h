@@ -3,9 +3,10 @@
 // its own and resumes the awaiting coroutine on the loop it was called from,
 // so that the UI loop never waits for storage or the network.
 //
-// The loop must outlive the call: the worker hands its completion to the loop
-// with EventLoop::post. Calls are rare (opening the preference file, an HTTP
-// request), so a thread per call is cheaper than keeping a pool around.
+// A worker that finishes after its loop is gone (the program closed during a
+// slow request) drops its completion instead of touching the loop. Calls are
+// rare (opening the preference file, an HTTP request), so a thread per call is
+// cheaper than keeping a pool around.
 
 #include <coroutine>
 #include <exception>
@@ -32,14 +33,14 @@ struct BlockingCallAwaiter {
   std::shared_ptr<BlockingCall>* call;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> caller) {
-    EventLoop* loop = &EventLoop::current();
+    LoopPoster loop = EventLoop::current().poster();
     std::thread([shared = *call, loop, caller] {
       try {
         shared->work();
       } catch (...) {
         shared->error = std::current_exception();
       }
-      loop->post([caller] { caller.resume(); });
+      loop.post([caller] { caller.resume(); });
     }).detach();
   }
   void await_resume() const noexcept {}

@@ -1,0 +1,179 @@
+// The packaged program under Wine shows in its window what the application
+// draws headless: once the start page's two seconds are over and the relay
+// runs, the client area of the 729 x 540 window is the running service
+// screen as the headless view paints it at the same client size.
+//
+// The program runs first and the headless application after it has ended:
+// both would bind the same address and port.
+#include <gtest/gtest.h>
+
+// winsock2 before windows.h, which the host helpers include.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app_under_test.h"
+#include "child_process.h"
+#include "frame_probe.h"
+#include "host_layout.h"
+#include "plovren/bitmap.h"
+#include "window_probe.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr wchar_t kAppTitle[] = L"\u5c9a\u77f3AI\u52a9\u624b";
+constexpr int kWidth = 729;
+constexpr int kHeight = 540;
+
+// Both paint with the same software canvas and the bundled fonts, so the
+// pictures should be equal; a few pixels of slack, no more: a single other
+// digit in the address already changes 75 of them.
+constexpr int kChannelTolerance = 24;
+constexpr double kAllowedShare = 0.00002;
+
+// What the program's address lookup finds: the first IPv4 address of this
+// PC's host name.
+std::optional<std::string> hostAddress() {
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return std::nullopt;
+  std::optional<std::string> found;
+  char name[256] = {};
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* list = nullptr;
+  if (gethostname(name, sizeof name - 1) == 0 && getaddrinfo(name, nullptr, &hints, &list) == 0 && list) {
+    char text[INET_ADDRSTRLEN] = {};
+    if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr, text, sizeof text)) found = text;
+    freeaddrinfo(list);
+  }
+  WSACleanup();
+  return found;
+}
+
+// The window's client area as it is on the screen, as opaque 0xFFRRGGBB.
+plovren::Bitmap captureClientArea(HWND window) {
+  RECT client{};
+  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return {};
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const int width = client.right, height = client.bottom;
+
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  plovren::Bitmap shot;
+  if (section && bits) {
+    HGDIOBJ previous = SelectObject(memory, section);
+    if (BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY)) {
+      GdiFlush();
+      shot = plovren::Bitmap(width, height);
+      const auto* source = static_cast<const std::uint32_t*>(bits);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) shot.row(y)[x] = 0xFF000000 | (source[y * width + x] & 0xFFFFFF);
+    }
+    SelectObject(memory, previous);
+  }
+  if (section) DeleteObject(section);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return shot;
+}
+
+bool sameFrame(const plovren::Bitmap& a, const plovren::Bitmap& b) {
+  return a.width() > 0 && a.width() == b.width() && a.height() == b.height() && a.pixels() == b.pixels();
+}
+
+std::string outputFile(const char* name) {
+  const auto folder = OutputFolder() / L"service_screen_output";
+  std::filesystem::create_directories(folder);
+  return (folder / name).string();
+}
+
+}  // namespace
+
+TEST(PackagedServiceScreen, ClientAreaIsTheHeadlessRunningScreenAtTheSameSize) {
+  const auto app_library = OutputFolder() / L"data" / L"app.so";
+  if (!std::filesystem::exists(app_library)) GTEST_SKIP() << "the application library is not built";
+  BecomeDpiAware();
+  ASSERT_EQ(DisplayDpi(), 96) << "the headless picture is painted at pixel ratio 1";
+  const auto address = hostAddress();
+  ASSERT_TRUE(address) << "this PC's host name has no IPv4 address, so the service cannot run";
+
+  const HostLayout layout = LayOutHost(L"service_screen", app_library, Assets::kCopy);
+  ASSERT_EQ(layout.error, "");
+  ChildProcess host(layout.executable.wstring(), L"\"" + layout.executable.wstring() + L"\"");
+  ASSERT_TRUE(host.started()) << host.start_error();
+
+  HWND window = nullptr;
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        window = FindTopLevelWindow(host.id(), kHostWindowClass);
+        return window && WindowTitle(window) == kAppTitle && OuterBox(window).width == kWidth &&
+               OuterBox(window).height == kHeight;
+      },
+      60s))
+      << "the program's window did not reach its title and size";
+
+  // The running screen shows the stop button. Another process's window
+  // reports no repaint, so the screen is looked at every 100 ms until it
+  // shows the stop button in two pictures in a row that are the same.
+  plovren::Bitmap shown, previous;
+  bool settled = false;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!settled && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    previous = std::move(shown);
+    shown = captureClientArea(window);
+    settled = frame_probe::showsStartButton(shown) == false && sameFrame(shown, previous);
+  }
+  const auto running =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - host.start_time());
+  std::printf("client area %dx%d, running service screen %lld ms after the start\n", shown.width(), shown.height(),
+              static_cast<long long>(running.count()));
+  if (!settled) shown.save_png(outputFile("packaged.actual.png"));
+  ASSERT_TRUE(settled) << "the window never showed the running service screen; see "
+                       << outputFile("packaged.actual.png");
+  // The start page stays for two seconds before the service screen opens.
+  EXPECT_GE(running, 2000ms);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(host.WaitForExit(30s)) << "the program did not end after WM_CLOSE";
+  EXPECT_EQ(host.exit_code(), 0u) << "standard error: " << host.errors();
+
+  // The same application headless, with the address the program found.
+  AppUnderTest app(AppUnderTest::Lookup::immediate, address,
+                   plovren::Size{static_cast<float>(shown.width()), static_cast<float>(shown.height())});
+  ASSERT_TRUE(app.start()) << app.error();
+  plovren::Bitmap painted;
+  ASSERT_TRUE(app.advanceUntil([](const plovren::Bitmap& f) { return frame_probe::showsStartButton(f) == false; }, 10s,
+                               &painted))
+      << "the headless service screen did not start the relay";
+  // The page transition and any rebuild settle within this time.
+  painted = app.advance(400ms);
+
+  const double share = frame_probe::differingShare(shown, painted, kChannelTolerance);
+  std::printf("%.4f %% of the pixels differ from the headless picture\n", share * 100);
+  if (share > kAllowedShare) {
+    shown.save_png(outputFile("packaged.actual.png"));
+    painted.save_png(outputFile("headless.expected.png"));
+  }
+  EXPECT_LE(share, kAllowedShare) << share * 100 << " % of the client area's pixels differ from the headless "
+                                  << "picture; see " << outputFile("packaged.actual.png") << " and "
+                                  << outputFile("headless.expected.png");
+}
