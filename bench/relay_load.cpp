@@ -4,6 +4,7 @@
 //                         runs every measurement and prints one table; the
 //                         start-up figures of the host (measured by
 //                         scripts/bench, in ms) go into the same table
+//   relay_load roundtrip  only the round-trip rows (for repeated runs)
 //   relay_load serve      runs a bare relay (recording keyboard, free port on
 //                         127.0.0.1), prints its port and runs until stdin ends;
 //                         the table measures memory and idle CPU on this child
@@ -12,7 +13,9 @@
 // of its own; the clients are plain blocking sockets (loopback_client.h), so
 // nothing of the relay's own machinery is on the client side.
 
+#include <pthread.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,9 +115,43 @@ void row(const std::string& what, const std::string& value, const std::string& t
 
 // ---- 1. round trip ----
 
-void roundTrips(std::vector<double>& relay, std::vector<double>& bare) {
+// The CPUs this process may run on, in order.
+std::vector<int> allowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+  return cpus;
+}
+
+bool pinCurrentThread(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;
+}
+
+// Where the scheduler puts the client and the server decides much of a
+// loopback round trip (same core or not, a core that is asleep), and it
+// differs from run to run. So the client runs on one CPU and both servers
+// on another: the two are measured under the same placement. Returns how
+// the threads were placed.
+std::string pinRoundTrip(plovren::EventLoop& relayLoop, plovren::EventLoop& bareLoop) {
+  const auto cpus = allowedCpus();
+  if (cpus.size() < 2) return "threads not pinned (one CPU)";
+  const int client = cpus[0], server = cpus[1];
+  const bool pinned = onLoop(relayLoop, [&] { return pinCurrentThread(server); }) &&
+                      onLoop(bareLoop, [&] { return pinCurrentThread(server); }) && pinCurrentThread(client);
+  if (!pinned) return "threads not pinned (refused)";
+  return "client on CPU " + std::to_string(client) + ", servers on CPU " + std::to_string(server);
+}
+
+std::string roundTrips(std::vector<double>& relay, std::vector<double>& bare) {
   RelayThread relayThread(0ns);
   BareServerThread bareThread;
+  const std::string placement = pinRoundTrip(relayThread.loop, bareThread.loop);
   loopback::Connection toRelay("127.0.0.1", relayThread.port, "127.0.0.1");
   loopback::Connection toBare("127.0.0.1", bareThread.port, "127.0.0.1");
   auto one = [](loopback::Connection& c, std::vector<double>* into) {
@@ -130,6 +167,13 @@ void roundTrips(std::vector<double>& relay, std::vector<double>& bare) {
     for (int i = 0; i < 250; ++i) one(toRelay, &relay);
     for (int i = 0; i < 250; ++i) one(toBare, &bare);
   }
+  // The other measurements choose their own placement again.
+  const auto cpus = allowedCpus();
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  for (int cpu : cpus) CPU_SET(cpu, &all);
+  pthread_setaffinity_np(pthread_self(), sizeof all, &all);
+  return placement;
 }
 
 // ---- 2. throughput ----
@@ -294,13 +338,21 @@ double loadAverage() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "serve") return serve();
+  if (argc > 1 && std::string(argv[1]) == "roundtrip") {
+    std::vector<double> relayRtt, bareRtt;
+    const std::string placement = roundTrips(relayRtt, bareRtt);
+    const double relay50 = percentile(relayRtt, 0.5), bare50 = percentile(bareRtt, 0.5);
+    std::printf("relay p50 %.1f us, bare p50 %.1f us, ratio %.2f (%s)\n", relay50, bare50, relay50 / bare50,
+                placement.c_str());
+    return 0;
+  }
   std::string startupSocket = "not measured", startupFrame = "not measured";
   if (argc == 4 && std::string(argv[1]) == "--startup") startupSocket = argv[2], startupFrame = argv[3];
   loopback::raiseFileLimit();
   try {
     const double loadBefore = loadAverage();
     std::vector<double> relayRtt, bareRtt;
-    roundTrips(relayRtt, bareRtt);
+    const std::string placement = roundTrips(relayRtt, bareRtt);
 
     double perSecond[3];
     {
@@ -351,8 +403,10 @@ int main(int argc, char** argv) {
     row("resident memory, 1 s after they closed", fixed(afterMiB, 1) + " MiB");
     row("CPU used over 10 idle seconds", fixed(idleCpu * 1000.0, 0) + " ms", "~ 0");
     std::fflush(stdout);
-    std::fprintf(stderr, "(load average %.2f before, %.2f after; %zu + %zu round trips, %zu first keys, %zu pauses)\n",
-                 loadBefore, loadAverage(), relayRtt.size(), bareRtt.size(), typed.firstKey.size(), typed.pauseError.size());
+    std::fprintf(stderr,
+                 "(load average %.2f before, %.2f after; %zu + %zu round trips with %s, %zu first keys, %zu pauses)\n",
+                 loadBefore, loadAverage(), relayRtt.size(), bareRtt.size(), placement.c_str(), typed.firstKey.size(),
+                 typed.pauseError.size());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "relay_load: %s\n", e.what());
     return 1;
