@@ -133,18 +133,25 @@ TEST(PackagedServiceScreen, ClientAreaIsTheHeadlessRunningScreenAtTheSameSize) {
   // The running screen shows the stop button. Another process's window
   // reports no repaint, so the screen is looked at every 100 ms until it
   // shows the stop button in two pictures in a row that are the same.
+  // On the way, the first picture of the white start page tells when the
+  // first frame was on the screen (at most 100 ms late).
   plovren::Bitmap shown, previous;
   bool settled = false;
+  std::optional<std::chrono::milliseconds> startPage;
+  const auto sinceStart = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - host.start_time());
+  };
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (!settled && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
     previous = std::move(shown);
     shown = captureClientArea(window);
+    if (!startPage && frame_probe::isUniform(shown, frame_probe::kWhite)) startPage = sinceStart();
     settled = frame_probe::showsStartButton(shown) == false && sameFrame(shown, previous);
+    if (!settled) std::this_thread::sleep_for(100ms);
   }
-  const auto running =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - host.start_time());
-  std::printf("client area %dx%d, running service screen %lld ms after the start\n", shown.width(), shown.height(),
+  const auto running = sinceStart();
+  std::printf("client area %dx%d; start page on screen by %lld ms, running service screen by %lld ms after the start\n",
+              shown.width(), shown.height(), startPage ? static_cast<long long>(startPage->count()) : -1LL,
               static_cast<long long>(running.count()));
   if (!settled) shown.save_png(outputFile("packaged.actual.png"));
   ASSERT_TRUE(settled) << "the window never showed the running service screen; see "
