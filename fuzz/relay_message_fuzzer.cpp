@@ -25,6 +25,7 @@
 #include <plovren/socket.h>
 #include <plovren/utf8_decoder.h>
 
+#include "chunked_input.h"
 #include "routes/relay_service.h"
 #include "service/recording_keyboard.h"
 
@@ -95,14 +96,9 @@ const std::set<std::string> knownAnswers = {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static World world;  // one loop for the whole run, as in the product
   if (size == 0) return 0;
-  const std::size_t cutCount = std::min<std::size_t>(data[0] % 8, size - 1);
-  const std::span<const std::uint8_t> stream(data + 1 + cutCount, size - 1 - cutCount);
-  std::vector<std::size_t> cuts{0};
-  for (std::size_t k = 0; k < cutCount; ++k) {
-    const std::size_t at = stream.empty() ? 0 : data[1 + k] % (stream.size() + 1);
-    cuts.push_back(std::max(at, cuts.back()));
-  }
-  cuts.push_back(stream.size());
+  const ChunkedInput input = splitIntoReads(data, size, 8);
+  const auto& stream = input.stream;
+  const auto& cuts = input.cuts;
 
   auto connection = std::make_shared<FakeConnection>();
   plovren::Utf8Decoder decoder;

@@ -16,6 +16,8 @@
 
 #include <plovren/utf8_decoder.h>
 
+#include "chunked_input.h"
+
 namespace {
 
 using plovren::Utf8Decoder;
@@ -111,14 +113,9 @@ void check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t cutCount = std::min<std::size_t>(data[0] % 16, size - 1);
-  const std::span<const std::uint8_t> stream(data + 1 + cutCount, size - 1 - cutCount);
-  std::vector<std::size_t> cuts{0};
-  for (std::size_t k = 0; k < cutCount; ++k) {
-    const std::size_t at = stream.empty() ? 0 : data[1 + k] % (stream.size() + 1);
-    cuts.push_back(std::max(at, cuts.back()));
-  }
-  cuts.push_back(stream.size());
+  const ChunkedInput input = splitIntoReads(data, size, 16);
+  const auto& stream = input.stream;
+  const auto& cuts = input.cuts;
 
   Utf8Decoder narrow;
   Utf8Decoder wide;

@@ -7,10 +7,6 @@
 // both would bind the same address and port.
 #include <gtest/gtest.h>
 
-// winsock2 before windows.h, which the host helpers include.
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +18,7 @@
 #include "child_process.h"
 #include "frame_probe.h"
 #include "host_layout.h"
+#include "internal_address.h"
 #include "plovren/bitmap.h"
 #include "window_probe.h"
 
@@ -38,25 +35,6 @@ constexpr int kHeight = 540;
 // digit in the address already changes 75 of them.
 constexpr int kChannelTolerance = 24;
 constexpr double kAllowedShare = 0.00002;
-
-// What the program's address lookup finds: the first IPv4 address of this
-// PC's host name.
-std::optional<std::string> hostAddress() {
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return std::nullopt;
-  std::optional<std::string> found;
-  char name[256] = {};
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  addrinfo* list = nullptr;
-  if (gethostname(name, sizeof name - 1) == 0 && getaddrinfo(name, nullptr, &hints, &list) == 0 && list) {
-    char text[INET_ADDRSTRLEN] = {};
-    if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr, text, sizeof text)) found = text;
-    freeaddrinfo(list);
-  }
-  WSACleanup();
-  return found;
-}
 
 // The window's client area as it is on the screen, as opaque 0xFFRRGGBB.
 plovren::Bitmap captureClientArea(HWND window) {
@@ -112,8 +90,10 @@ TEST(PackagedServiceScreen, ClientAreaIsTheHeadlessRunningScreenAtTheSameSize) {
   if (!std::filesystem::exists(app_library)) GTEST_SKIP() << "the application library is not built";
   BecomeDpiAware();
   ASSERT_EQ(DisplayDpi(), 96) << "the headless picture is painted at pixel ratio 1";
-  const auto address = hostAddress();
-  ASSERT_TRUE(address) << "this PC's host name has no IPv4 address, so the service cannot run";
+  // What the program's address lookup finds, by the lookup's own code.
+  std::string failure;
+  const auto address = plovren_plugins::address_lookup::internal_address(failure);
+  ASSERT_TRUE(address) << "the service cannot run: " << failure;
 
   const HostLayout layout = LayOutHost(L"service_screen", app_library, Assets::kCopy);
   ASSERT_EQ(layout.error, "");

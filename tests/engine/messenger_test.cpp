@@ -10,6 +10,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "channel_fixture.h"
 #include "plovren/platform_runner.h"
 #include "plovren/plugin.h"
 #include "plovren/plugin_registry.h"
@@ -20,39 +21,6 @@ using plovren::ChannelError;
 using plovren::Task;
 
 namespace {
-
-// A UI loop on its own thread and the test's thread as the platform thread,
-// as in the host.
-struct ChannelFixture : testing::Test {
-  plovren::QueuePlatformRunner platform;
-  plovren::EventLoop ui;
-  plovren::Messenger messenger{ui, platform};
-  plovren::PluginRegistry registry{messenger};
-  std::thread::id platform_thread = std::this_thread::get_id();
-
-  template <class MakeTask>
-  auto run_on_ui(MakeTask make_task) {
-    using Result = decltype(plovren::run_until_complete(ui, make_task));
-    std::optional<std::conditional_t<std::is_void_v<Result>, int, Result>> out;
-    std::exception_ptr error;
-    std::thread ui_thread([&] {
-      try {
-        if constexpr (std::is_void_v<Result>) {
-          plovren::run_until_complete(ui, make_task, std::chrono::seconds(10));
-        } else {
-          out = plovren::run_until_complete(ui, make_task, std::chrono::seconds(10));
-        }
-      } catch (...) {
-        error = std::current_exception();
-      }
-      platform.stop();
-    });
-    platform.run();
-    ui_thread.join();
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<Result>) return *out;
-  }
-};
 
 // What a plugin library does in its registration entry, through the C API.
 void register_echo_plugin(PlovrenPluginRegistrarRef registrar) {
@@ -69,6 +37,7 @@ void register_echo_plugin(PlovrenPluginRegistrarRef registrar) {
 }  // namespace
 
 TEST_F(ChannelFixture, RoundTripRunsTheHandlerOnThePlatformThreadAndRepliesOnTheUiThread) {
+  const std::thread::id platform_thread = std::this_thread::get_id();
   register_echo_plugin(registry.registrar("echo_plugin"));
   std::thread::id handler_thread;
   messenger.set_method_handler("test/where", [&](const plovren::MethodCall&, plovren::MethodResult result) {

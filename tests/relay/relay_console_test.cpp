@@ -16,7 +16,7 @@
 #include <plovren/run_until_complete.h>
 #include <plovren/socket.h>
 
-#include "signal.h"
+#include "send_and_receive.h"
 
 extern char** environ;
 
@@ -109,24 +109,6 @@ class ConsoleProcess {
   std::string buffer_;
 };
 
-// Sends one message and returns the answer.
-std::string sendAndReceive(const std::string& address, const std::string& message) {
-  plovren::EventLoop loop;
-  return plovren::run_until_complete(loop, [&]() -> plovren::Task<std::string> {
-    auto socket = co_await plovren::Socket::connect(address, 22222);
-    std::string answer;
-    Signal signal;
-    socket->listen([&](std::span<const std::uint8_t> bytes) {
-      answer.append(bytes.begin(), bytes.end());
-      signal.notify();
-    });
-    socket->write(message);
-    co_await signal.until([&] { return answer.find('}') != std::string::npos; });
-    socket->destroy();
-    co_return answer;
-  }, 10s);
-}
-
 }  // namespace
 
 TEST(RelayConsole, TypesABarcodeAsPrintedKeysAndExitsAtEndOfInput) {
@@ -139,7 +121,7 @@ TEST(RelayConsole, TypesABarcodeAsPrintedKeysAndExitsAtEndOfInput) {
   // Only ever loopback: on this machine the host name resolves there.
   ASSERT_EQ(address.rfind("127.", 0), 0u) << "the looked-up address " << address << " is not loopback";
 
-  EXPECT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"90"})"), R"({"code":0,"data":"SUCCESS"})");
+  EXPECT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"90"})", 10s), R"({"code":0,"data":"SUCCESS"})");
   std::string keys;
   for (int i = 0; i < 6; ++i) {
     const auto line = console.readLine();

@@ -19,7 +19,7 @@
 #include <plovren/run_until_complete.h>
 #include <plovren/socket.h>
 
-#include "signal.h"
+#include "send_and_receive.h"
 
 using namespace std::chrono_literals;
 
@@ -126,23 +126,6 @@ class ChildProcess {
   bool ended_ = false;
 };
 
-std::string sendAndReceive(const std::string& address, const std::string& message) {
-  plovren::EventLoop loop;
-  return plovren::run_until_complete(loop, [&]() -> plovren::Task<std::string> {
-    auto socket = co_await plovren::Socket::connect(address, 22222);
-    std::string answer;
-    Signal signal;
-    socket->listen([&](std::span<const std::uint8_t> bytes) {
-      answer.append(bytes.begin(), bytes.end());
-      signal.notify();
-    });
-    socket->write(message);
-    co_await signal.until([&] { return answer.find('}') != std::string::npos; });
-    socket->destroy();
-    co_return answer;
-  }, 20s);
-}
-
 }  // namespace
 
 TEST(RelayEndToEnd, BarcodeIsTypedIntoTheFocusedEditControlOfAnotherProcess) {
@@ -159,7 +142,7 @@ TEST(RelayEndToEnd, BarcodeIsTypedIntoTheFocusedEditControlOfAnotherProcess) {
   if (address.rfind("127.", 0) != 0)
     GTEST_SKIP() << "the looked-up address " << address << " is not loopback; this test talks to loopback only";
 
-  EXPECT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"4006381333931"})"), R"({"code":0,"data":"SUCCESS"})");
+  EXPECT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"4006381333931"})", 20s), R"({"code":0,"data":"SUCCESS"})");
   EXPECT_EQ(sink.readLine(), "text: 4006381333931");
 
   relay.closeInput();
@@ -208,7 +191,7 @@ TEST(RelayEndToEnd, TheProgramTypesABarcodeIntoAnotherProcessAndEndsWithZeroWhen
   ChildProcess sink(besideThisProgram(L"edit_sink.exe"));
   ASSERT_TRUE(sink.started());
   ASSERT_EQ(sink.readLine(60s), "ready");
-  EXPECT_EQ(sendAndReceive("127.0.0.1", R"({"type":"BARCODE","data":"6901234567892"})"),
+  EXPECT_EQ(sendAndReceive("127.0.0.1", R"({"type":"BARCODE","data":"6901234567892"})", 20s),
             R"({"code":0,"data":"SUCCESS"})");
   EXPECT_EQ(sink.readLine(), "text: 6901234567892");
 

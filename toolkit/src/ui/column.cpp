@@ -5,10 +5,7 @@
 namespace plovren::ui {
 
 Column::Column(std::vector<ElementPtr> children, MainAxisAlignment main, CrossAxisAlignment cross, MainAxisSize size)
-    : main_(main), cross_(cross), size_mode_(size) {
-  for (auto& child : children)
-    if (child) children_.push_back(std::move(child));
-}
+    : MultiChildElement(std::move(children)), main_(main), cross_(cross), size_mode_(size) {}
 
 Size Column::perform_layout(const Constraints& constraints) {
   Constraints child_constraints{0, constraints.max_width, 0, kUnbounded};
@@ -26,7 +23,8 @@ Size Column::perform_layout(const Constraints& constraints) {
   }
 
   float width = cross_ == CrossAxisAlignment::stretch ? constraints.biggest().width : widest;
-  float height = size_mode_ == MainAxisSize::max && constraints.bounded_height() ? constraints.max_height : total_height;
+  float height =
+      size_mode_ == MainAxisSize::max && constraints.bounded_height() ? constraints.max_height : total_height;
   Size own = constraints.constrain({width, height});
 
   float free = std::max(0.f, own.height - total_height);
@@ -40,21 +38,6 @@ Size Column::perform_layout(const Constraints& constraints) {
     y += size.height;
   }
   return own;
-}
-
-void Column::paint(Canvas& canvas, Point origin) {
-  for (std::size_t i = 0; i < children_.size(); ++i)
-    children_[i]->paint(canvas, {origin.x + offsets_[i].x, origin.y + offsets_[i].y});
-}
-
-bool Column::hit_test_children(HitTestResult& result, Point local, Point origin) {
-  for (std::size_t i = children_.size(); i-- > 0;) {
-    Point offset = offsets_[i];
-    if (children_[i]->hit_test(result, {local.x - offset.x, local.y - offset.y},
-                               {origin.x + offset.x, origin.y + offset.y}))
-      return true;
-  }
-  return false;
 }
 
 }  // namespace plovren::ui

@@ -5,10 +5,7 @@
 namespace plovren::ui {
 
 Stack::Stack(std::vector<ElementPtr> children, StackFit fit, StackAlignment alignment)
-    : fit_(fit), alignment_(alignment) {
-  for (auto& child : children)
-    if (child) children_.push_back(std::move(child));
-}
+    : MultiChildElement(std::move(children)), fit_(fit), alignment_(alignment) {}
 
 Size Stack::perform_layout(const Constraints& constraints) {
   Constraints child_constraints =
@@ -30,21 +27,6 @@ Size Stack::perform_layout(const Constraints& constraints) {
     offsets_.push_back({x, y});
   }
   return own;
-}
-
-void Stack::paint(Canvas& canvas, Point origin) {
-  for (std::size_t i = 0; i < children_.size(); ++i)
-    children_[i]->paint(canvas, {origin.x + offsets_[i].x, origin.y + offsets_[i].y});
-}
-
-bool Stack::hit_test_children(HitTestResult& result, Point local, Point origin) {
-  for (std::size_t i = children_.size(); i-- > 0;) {
-    Point offset = offsets_[i];
-    if (children_[i]->hit_test(result, {local.x - offset.x, local.y - offset.y},
-                               {origin.x + offset.x, origin.y + offset.y}))
-      return true;
-  }
-  return false;
 }
 
 }  // namespace plovren::ui

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "plovren_toolkit/ui/element.h"
+#include "plovren_toolkit/ui/multi_child_element.h"
 
 namespace plovren::ui {
 
@@ -13,20 +13,15 @@ enum class CrossAxisAlignment { start, center, end, stretch };
 // max: as tall as allowed (the full height); min: as tall as the children.
 enum class MainAxisSize { min, max };
 
-class Column : public Element {
+class Column : public MultiChildElement {
  public:
   explicit Column(std::vector<ElementPtr> children, MainAxisAlignment main = MainAxisAlignment::start,
                   CrossAxisAlignment cross = CrossAxisAlignment::center, MainAxisSize size = MainAxisSize::max);
 
-  void paint(Canvas& canvas, Point origin) override;
-
  protected:
   Size perform_layout(const Constraints& constraints) override;
-  bool hit_test_children(HitTestResult& result, Point local, Point origin) override;
 
  private:
-  std::vector<ElementPtr> children_;
-  std::vector<Point> offsets_;
   MainAxisAlignment main_;
   CrossAxisAlignment cross_;
   MainAxisSize size_mode_;

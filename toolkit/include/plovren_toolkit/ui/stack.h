@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "plovren_toolkit/ui/element.h"
+#include "plovren_toolkit/ui/multi_child_element.h"
 
 namespace plovren::ui {
 
@@ -13,20 +13,15 @@ namespace plovren::ui {
 enum class StackFit { loose, expand };
 enum class StackAlignment { top_left, top_center, center };
 
-class Stack : public Element {
+class Stack : public MultiChildElement {
  public:
   explicit Stack(std::vector<ElementPtr> children, StackFit fit = StackFit::loose,
                  StackAlignment alignment = StackAlignment::top_left);
 
-  void paint(Canvas& canvas, Point origin) override;
-
  protected:
   Size perform_layout(const Constraints& constraints) override;
-  bool hit_test_children(HitTestResult& result, Point local, Point origin) override;
 
  private:
-  std::vector<ElementPtr> children_;
-  std::vector<Point> offsets_;
   StackFit fit_;
   StackAlignment alignment_;
 };
