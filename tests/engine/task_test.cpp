@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,7 +94,9 @@ TEST(Task, ADroppedTaskRunsToItsEnd) {
       }
     }(counter);
     EXPECT_EQ(counter, 0);
-    co_await plovren::delay(30ms);
+    // Nothing holds the dropped task; it still gets all its turns.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (counter < 3 && std::chrono::steady_clock::now() < deadline) co_await plovren::delay(1ms);
   });
   EXPECT_EQ(counter, 3);
 }

@@ -136,20 +136,29 @@ TEST_F(RealTimeFramesTest, IdleMeansNoFramesAndNoCpuAndAnimationIsCapped) {
   EXPECT_LT(idle_cpu, 0.005);
   std::printf("idle UI thread CPU over 500 ms: %.3f ms\n", idle_cpu * 1000);
 
-  // Animating for 300 ms: never more than 60 frames per second.
+  // Animating for 18 frames (300 ms at the cap): never more than 60 frames
+  // per second, however long a loaded machine takes for them.
+  constexpr int animated_frames = 18;
+  int begun = 0;
+  std::promise<void> animated;
   auto start = std::chrono::steady_clock::now();
   on_ui([&] {
-    client.on_begin_frame = [&](FrameTime) { scheduler->request_frame(); };
+    client.on_begin_frame = [&](FrameTime) {
+      if (++begun == animated_frames) animated.set_value();
+      else scheduler->request_frame();
+    };
     scheduler->request_frame();
   });
-  std::this_thread::sleep_for(300ms);
-  on_ui([&] { client.on_begin_frame = nullptr; });
+  const bool finished = animated.get_future().wait_for(20s) == std::future_status::ready;
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  on_ui([&] { client.on_begin_frame = nullptr; });
+  ASSERT_TRUE(finished) << "the animation stopped after " << on_ui([&] { return begun; }) << " frames";
   int frames = on_ui([&] { return scheduler->frame_count(); }) - 1;
-  EXPECT_GE(frames, 5);
+  EXPECT_EQ(frames, animated_frames);
   EXPECT_LE(frames, elapsed * 60 + 2);
-  for (std::size_t i = 2; i < client.frame_times.size(); ++i) {
-    EXPECT_GE(client.frame_times[i] - client.frame_times[i - 1], FrameScheduler::kFrameInterval);
+  const auto frame_times = on_ui([&] { return client.frame_times; });
+  for (std::size_t i = 2; i < frame_times.size(); ++i) {
+    EXPECT_GE(frame_times[i] - frame_times[i - 1], FrameScheduler::kFrameInterval);
   }
   on_ui([&] { scheduler.reset(); });
 }

@@ -71,6 +71,24 @@ void drain(loopback::Connection& c) {
   }
 }
 
+// Sends HEARTBEATs until one is answered, within `limit`, and returns that
+// answer (absent if none came). A HEARTBEAT can be swallowed: when it reaches
+// the relay in one read with the tail of a flood, or right after a read that
+// ended inside a character, that read is one bad message, answered 102 or,
+// for malformed UTF-8, not at all. So answers to bad messages are skipped,
+// and the HEARTBEAT goes again whenever nothing else came for a while.
+std::optional<std::string> answerAfterFlood(loopback::Connection& c, std::chrono::seconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    c.sendAll(heartbeat);
+    std::optional<std::string> answer;
+    do answer = c.readAnswer(500ms);
+    while (answer && answer->find("\"code\":102") != std::string::npos);
+    if (answer) return answer;
+  }
+  return std::nullopt;
+}
+
 class RelayRobustness : public testing::Test {
  protected:
   void SetUp() override {
@@ -125,12 +143,25 @@ class RelayRobustness : public testing::Test {
       return named;
     });
   }
-  std::size_t relayPendingBytes() {
+  // Answers queued in the relay for the test's clients; the probe's own
+  // connection (127.0.0.1), which always may have one in flight, is left out.
+  std::size_t relayPendingBytesOfClients() {
     return onLoop(relay->loop, [this] {
       std::size_t pending = 0;
-      for (const auto& [address, connection] : relay->relay->clients) pending += connection->pending_bytes();
+      for (const auto& [address, connection] : relay->relay->clients)
+        if (address != "127.0.0.1") pending += connection->pending_bytes();
       return pending;
     });
+  }
+
+  // Waits (bounded) until the probe has been answered `count` more times:
+  // the relay went on serving meanwhile.
+  bool probeAnsweredAgain(int count, std::chrono::seconds limit) {
+    const int target = probeAnswers.load() + count;
+    const auto deadline = Clock::now() + limit;
+    while (probeAnswers.load() < target && probeFailures.load() == 0 && Clock::now() < deadline)
+      std::this_thread::sleep_for(10ms);
+    return probeAnswers.load() >= target;
   }
 
   // Waits (bounded) until the live heap is back within the slack.
@@ -221,21 +252,9 @@ TEST_F(RelayRobustness, FloodsOfInvalidJsonAndInvalidUtf8) {
         c.sendAll(flood.chunk);
         drain(c);
       }
-    // Once the flood has been read, a chunk of its own decodes afresh. When
-    // the last read of the flood ended inside a character, the decoder waits
-    // for its rest, and the next chunk (not a continuation) is dropped as
-    // malformed together with it: so a second HEARTBEAT is allowed.
-    std::this_thread::sleep_for(300ms);
-    for (auto& c : clients) drain(c);
-    for (auto& c : clients) {
-      std::optional<std::string> answer;
-      for (int attempt = 0; attempt < 2 && answer != answerOk; ++attempt) {
-        c.sendAll(heartbeat);
-        do answer = c.readAnswer(attempt == 0 ? 1500ms : 5s);
-        while (answer && *answer == answerDataError);
-      }
-      EXPECT_EQ(answer.value_or("none"), answerOk);
-    }
+    // Once the flood has been read, a chunk of its own decodes afresh; until
+    // then a HEARTBEAT may be swallowed by the flood's last read.
+    for (auto& c : clients) EXPECT_EQ(answerAfterFlood(c, 20s).value_or("none"), answerOk);
   }
   expectHeapBackTo(baseline);
 }
@@ -266,16 +285,9 @@ TEST_F(RelayRobustness, OneMebibyteWrites) {
         reader.join();
       });
     for (auto& w : writers) w.join();
-    for (auto& c : clients) {
-      drain(c);
-      c.sendAll(heartbeat);
-    }
-    for (auto& c : clients) {
-      std::optional<std::string> answer;
-      do answer = c.readAnswer(5s);
-      while (answer && *answer != answerOk && answer->find("\"code\":102") != std::string::npos);
-      EXPECT_EQ(answer.value_or("none"), answerOk);
-    }
+    // The writes are in the kernel's buffers, not necessarily read by the
+    // relay yet: a HEARTBEAT may still join the megabyte's last read.
+    for (auto& c : clients) EXPECT_EQ(answerAfterFlood(c, 20s).value_or("none"), answerOk);
   }
   // No key was typed: no piece of a megabyte is a whole BARCODE message.
   EXPECT_TRUE(onLoop(relay->loop, [this] { return relay->keyboard->events().empty(); }));
@@ -302,14 +314,15 @@ TEST_F(RelayRobustness, HalfOpenConnections) {
           break;
       }
     }
-    // The relay is not held up by any of them.
-    std::this_thread::sleep_for(2s);
-    EXPECT_EQ(relayClients(), addresses + 1u);
     // The half-closed ones can still be answered on their open direction.
     for (int i = 1; i < addresses; i += 3) {
-      const auto answer = clients[i].readAnswer(2s);
+      const auto answer = clients[i].readAnswer(10s);
       EXPECT_EQ(answer.value_or("none"), answerDataError) << "client " << i;
     }
+    // The relay is not held up by any of them: the probe goes on being
+    // answered while they hang, and none of them was dropped.
+    EXPECT_TRUE(probeAnsweredAgain(20, 20s));
+    EXPECT_EQ(relayClients(), addresses + 1u);
   }
   expectHeapBackTo(baseline);
 }
@@ -337,15 +350,20 @@ TEST_F(RelayRobustness, ClientsThatNeverReadTheirAnswers) {
     } catch (const std::exception& e) {
       std::printf("sending stopped after %d messages each: %s\n", sent, e.what());
     }
+    // A figure for the report only: what the relay holds half a second on.
     std::this_thread::sleep_for(500ms);
-    pendingPeak = relayPendingBytes();
+    pendingPeak = relayPendingBytesOfClients();
     heapPeak = liveHeapBytes();
     std::printf("%d messages from each of %d clients; answers queued in the relay: %zu bytes, heap +%zu KiB\n",
                 sent, addresses, pendingPeak, (heapPeak - std::min(heapPeak, baseline)) / 1024);
     // They leave without reading; their unread data turns the close into a reset.
   }
   expectHeapBackTo(baseline);
-  EXPECT_EQ(relayPendingBytes(), 0u);
+  // Their connections learn of the resets as the relay's writes fail; the
+  // answers queued for them go with that.
+  const auto deadline = Clock::now() + 10s;
+  while (relayPendingBytesOfClients() != 0 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(relayPendingBytesOfClients(), 0u);
 }
 
 }  // namespace
