@@ -4,22 +4,149 @@
 
 #include <windows.h>
 
+#include <array>
 #include <new>
+#include <optional>
+#include <vector>
+
+#include "service/keyboard_layout.h"
 
 static_assert(sizeof(INPUT) == 40, "the key record is the 64-bit INPUT layout");
 
-void SendInputKeyboard::sendKey(VirtualKey key) {
+namespace {
+
+// The layout that will turn the keys into characters: that of the thread
+// owning the foreground window (the focused window's thread), else ours.
+HKL foregroundLayout() {
+  HWND foreground = GetForegroundWindow();
+  const DWORD thread = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
+  return GetKeyboardLayout(thread);
+}
+
+// The lock keys as the system has them now, for reading the layout.
+bool toggled(int vk) { return (GetKeyState(vk) & 1) != 0; }
+
+// What `vk` types in `layout` with `held` down and the locks as they are.
+char32_t characterOf(UINT vk, Modifiers held, HKL layout) {
+  std::array<BYTE, 256> state{};
+  if (toggled(VK_CAPITAL)) state[VK_CAPITAL] = 1;
+  if (toggled(VK_NUMLOCK)) state[VK_NUMLOCK] = 1;
+  if (has(held, Modifiers::shift)) state[VK_SHIFT] = state[VK_LSHIFT] = 0x80;
+  if (has(held, Modifiers::level3)) state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_MENU] = state[VK_RMENU] = 0x80;
+  std::array<wchar_t, 8> text{};
+  const UINT scan = MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout);
+  // Flag 4: leave the keyboard state (a pending dead key) as it is.
+  int n = ToUnicodeEx(vk, scan, state.data(), text.data(), static_cast<int>(text.size()), 4, layout);
+  if (n < 0) {
+    // A dead key: press it once more so that it is not left pending.
+    std::array<wchar_t, 8> discard{};
+    ToUnicodeEx(vk, scan, state.data(), discard.data(), static_cast<int>(discard.size()), 4, layout);
+    return 0;
+  }
+  return n == 1 ? static_cast<char32_t>(text[0]) : 0;
+}
+
+// The key and modifiers that type `character` in `layout`, if any key does.
+std::optional<KeyStroke> strokeIn(HKL layout, wchar_t character) {
+  const SHORT found = VkKeyScanExW(character, layout);
+  if (found == -1) return std::nullopt;
+  const UINT vk = LOBYTE(found);
+  LayoutKey key{vk, {}};
+  for (Modifiers held : kModifierCombinations) {
+    if (has(held, Modifiers::level5)) continue;  // no such level on Windows
+    key.outcomes.push_back({held, characterOf(vk, held, layout)});
+  }
+  return strokeFor(character, std::span<const LayoutKey>(&key, 1));
+}
+
+// Modifier keys the user holds now, each as its left or right virtual key.
+std::vector<WORD> heldModifiers() {
+  static constexpr std::array<WORD, 8> kModifierKeys = {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL,
+                                                        VK_LMENU,  VK_RMENU,  VK_LWIN,     VK_RWIN};
+  std::vector<WORD> held;
+  for (WORD vk : kModifierKeys)
+    if (GetAsyncKeyState(vk) & 0x8000) held.push_back(vk);
+  return held;
+}
+
+// A virtual key that no layout assigns.
+constexpr WORD kMaskKey = 0xE8;
+
+bool isExtended(WORD vk) { return vk == VK_RCONTROL || vk == VK_RMENU || vk == VK_LWIN || vk == VK_RWIN; }
+
+INPUT keyEvent(WORD vk, bool press) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.dwFlags = (press ? 0 : KEYEVENTF_KEYUP) | (isExtended(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
+  return input;
+}
+
+INPUT unicodeEvent(wchar_t character, bool press) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wScan = character;
+  input.ki.dwFlags = KEYEVENTF_UNICODE | (press ? 0 : KEYEVENTF_KEYUP);
+  return input;
+}
+
+// The plain stroke: press and release of one virtual key, two one-event
+// calls on a record from the process heap.
+void plainStroke(WORD vk) {
   HANDLE heap = GetProcessHeap();
   auto* record = static_cast<INPUT*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(INPUT)));
   if (record == nullptr) throw std::bad_alloc();
   record->type = INPUT_KEYBOARD;
-  record->ki.wVk = vkCode(key);
-  // The zero flags make this the press; no scan code and no Unicode flag, so
-  // the active layout decides which character the key produces.
+  record->ki.wVk = vk;
   SendInput(1, record, sizeof(INPUT));
   record->ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(1, record, sizeof(INPUT));
   HeapFree(heap, 0, record);
+}
+
+}  // namespace
+
+void SendInputKeyboard::sendKey(VirtualKey key) {
+  const std::vector<WORD> held = heldModifiers();
+  std::optional<KeyStroke> stroke;
+  wchar_t character = L'\r';
+  if (vkCode(key) == VK_RETURN) {
+    stroke = KeyStroke{vkCode(key), Modifiers::none};
+  } else {
+    character = static_cast<wchar_t>(L'0' + (vkCode(key) - vkCode(VirtualKey::VK_0)));
+    stroke = strokeIn(foregroundLayout(), character);
+  }
+  if (stroke && stroke->held == Modifiers::none && held.empty()) {
+    plainStroke(static_cast<WORD>(stroke->code));
+    return;
+  }
+
+  std::vector<INPUT> events;
+  // Lifting a held Alt or Windows key with nothing typed under it would open
+  // the menu bar or the Start menu: a key without a meaning goes first.
+  for (WORD vk : held) {
+    if (vk == VK_LMENU || vk == VK_RMENU || vk == VK_LWIN || vk == VK_RWIN) {
+      events.push_back(keyEvent(kMaskKey, true));
+      events.push_back(keyEvent(kMaskKey, false));
+      break;
+    }
+  }
+  for (WORD vk : held) events.push_back(keyEvent(vk, false));
+  if (stroke) {
+    std::vector<WORD> around;
+    if (has(stroke->held, Modifiers::shift)) around.push_back(VK_LSHIFT);
+    // AltGr is Left Ctrl with Right Alt, as the physical key produces it.
+    if (has(stroke->held, Modifiers::level3)) around.insert(around.end(), {VK_LCONTROL, VK_RMENU});
+    for (WORD vk : around) events.push_back(keyEvent(vk, true));
+    events.push_back(keyEvent(static_cast<WORD>(stroke->code), true));
+    events.push_back(keyEvent(static_cast<WORD>(stroke->code), false));
+    for (auto it = around.rbegin(); it != around.rend(); ++it) events.push_back(keyEvent(*it, false));
+  } else {
+    events.push_back(unicodeEvent(character, true));
+    events.push_back(unicodeEvent(character, false));
+  }
+  for (WORD vk : held) events.push_back(keyEvent(vk, true));
+  SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
 }
 
 std::shared_ptr<KeyboardManager> KeyboardManager::createSystem() { return std::make_shared<SendInputKeyboard>(); }
