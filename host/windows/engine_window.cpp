@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "plugin_entries.h"
-
-EngineWindow::EngineWindow(const EngineProject& project) : project_(project) {}
+EngineWindow::EngineWindow(const EngineProject& project, std::span<const plovren_plugins::NativePluginEntry> plugins)
+    : project_(project), plugins_(plugins) {}
 
 EngineWindow::~EngineWindow() { DestroyViewController(); }
 
@@ -48,7 +47,7 @@ bool EngineWindow::AfterCreate() {
 }
 
 void EngineWindow::RegisterNativePlugins(PlovrenDesktopPluginRegistryRef registry) {
-  for (const auto& plugin : kNativePlugins)
+  for (const auto& plugin : plugins_)
     plugin.register_with_registrar(PlovrenDesktopPluginRegistryGetRegistrarForPlugin(registry, plugin.name));
 }
 

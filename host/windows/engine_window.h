@@ -3,13 +3,18 @@
 // when the native window exists, registers the native plugins, makes the
 // engine's view the content, and shuts the engine down on WM_DESTROY.
 
+#include <span>
+
 #include "engine_project.h"
 #include "plovren/plovren_windows.h"
+#include "plugin_entries.h"
 #include "win32_window.h"
 
 class EngineWindow : public Win32Window {
  public:
-  explicit EngineWindow(const EngineProject& project);
+  // `plugins` are registered in their order; the host's are the six native ones.
+  explicit EngineWindow(const EngineProject& project,
+                        std::span<const plovren_plugins::NativePluginEntry> plugins = kNativePlugins);
   ~EngineWindow() override;
 
  protected:
@@ -18,9 +23,10 @@ class EngineWindow : public Win32Window {
   void BeforeTeardown() override;
 
  private:
-  static void RegisterNativePlugins(PlovrenDesktopPluginRegistryRef registry);
+  void RegisterNativePlugins(PlovrenDesktopPluginRegistryRef registry);
   void DestroyViewController();
 
   EngineProject project_;
+  std::span<const plovren_plugins::NativePluginEntry> plugins_;
   PlovrenDesktopViewControllerRef view_controller_ = nullptr;
 };

@@ -108,6 +108,10 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
       return 0;
     }
     case WM_SIZE: {
+      // A minimised window reports a 0 x 0 client area, but it is not an
+      // empty window: the content keeps its size (and the application its
+      // pages and its service) until the window is restored.
+      if (wparam == SIZE_MINIMIZED) return 0;
       RECT rect = ClientBounds();
       if (content_handle_)
         MoveWindow(content_handle_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);

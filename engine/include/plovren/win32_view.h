@@ -34,6 +34,9 @@ class Win32View final : public View {
   void set_client(FrameClient* client) override;
   const WindowMetrics& metrics() const override;
   int frame_count() const override;
+  // Asks for a frame although nothing in the UI changed: what is on screen
+  // is painted again (after the system's fonts changed). UI thread.
+  void repaint();
 
   // Called on the platform thread after WM_PAINT showed a frame (tools and
   // tests wait for it). Set before frames start.

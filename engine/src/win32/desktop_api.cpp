@@ -16,6 +16,9 @@
 struct PlovrenDesktopEngine {
   std::unique_ptr<plovren::Win32PlatformRunner> platform;
   std::unique_ptr<plovren::Engine> engine;
+  // The view of the controller that owns this engine; it outlives the UI
+  // loop, so work posted to the loop may use it.
+  plovren::Win32View* view = nullptr;
 };
 
 struct PlovrenDesktopViewController {
@@ -99,10 +102,12 @@ PlovrenDesktopViewControllerRef PlovrenDesktopViewControllerCreate(int width, in
   engine->engine->plugins().set_top_level_window_provider(
       [view_window] { return reinterpret_cast<std::intptr_t>(GetAncestor(view_window, GA_ROOT)); });
   engine->engine->set_view(controller->view.get());
+  engine->view = controller->view.get();
   // The host writes the one line about a failure; the reason stays out of
   // standard error so that the host's message is all there is.
   if (!engine->engine->start()) {
     engine->engine->set_view(nullptr);
+    engine->view = nullptr;
     controller->view.reset();
     DestroyWindow(controller->holder);
     destroy_engine(engine);
@@ -148,8 +153,13 @@ bool PlovrenDesktopViewControllerHandleTopLevelWindowProc(PlovrenDesktopViewCont
 
 void PlovrenDesktopEngineReloadSystemFonts(PlovrenDesktopEngineRef engine) {
   if (!engine) return;
-  // Glyphs are cached on the UI thread; forget them there and repaint.
-  engine->engine->loop().post([] { plovren::Fonts::instance().reload(); });
+  // Glyphs are cached on the UI thread: forget them there, then paint the
+  // texts already on screen again with the fonts as they are now.
+  plovren::Win32View* view = engine->view;
+  engine->engine->loop().post([view] {
+    plovren::Fonts::instance().reload();
+    if (view) view->repaint();
+  });
 }
 
 PlovrenDesktopPluginRegistryRef PlovrenDesktopEngineGetPluginRegistry(PlovrenDesktopEngineRef engine) {

@@ -77,6 +77,10 @@ struct Win32View::Impl {
   }
 
   void post_metrics() {
+    // While the top-level window is minimised the view keeps its last
+    // metrics: an iconic window is not a 0 x 0 one, and the application
+    // must keep its pages (and its service) for the restore.
+    if (IsIconic(GetAncestor(hwnd, GA_ROOT))) return;
     RECT client{};
     GetClientRect(hwnd, &client);
     pixel_ratio = static_cast<float>(window_dpi(hwnd)) / 96.0f;
@@ -236,6 +240,8 @@ void Win32View::set_client(FrameClient* client) { impl_->scheduler.set_client(cl
 const WindowMetrics& Win32View::metrics() const { return impl_->scheduler.metrics(); }
 
 int Win32View::frame_count() const { return impl_->scheduler.frame_count(); }
+
+void Win32View::repaint() { impl_->scheduler.request_frame(); }
 
 void Win32View::set_on_painted(std::function<void()> callback) { impl_->on_painted = std::move(callback); }
 

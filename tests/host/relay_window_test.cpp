@@ -1,0 +1,230 @@
+// The packaged program keeps serving whatever happens to its window, and
+// stops serving at once when the window closes. Run under Wine in a network
+// namespace of its own (the program looks up this PC's address for real),
+// with a private Wine prefix so that its wineserver is in that namespace too.
+//
+// Minimised: the listener, an open connection and typing into another
+// process's edit control all go on, and after the restore the window shows
+// the running screen again at once (no start page). Closed: the port refuses
+// within half a second of WM_CLOSE, open connections are closed, a barcode
+// sent after the close is not typed, and the process ends with exit code 0.
+#include "relay_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "child_process.h"
+#include "client_capture.h"
+#include "host_layout.h"
+#include "internal_address.h"
+#include "window_probe.h"
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr wchar_t kAppTitle[] = L"\u5c9a\u77f3AI\u52a9\u624b";
+constexpr char kHeartbeat[] = R"({"type":"HEARTBEAT"})";
+constexpr char kHeartbeatAnswer[] = R"({"code":0,"data":"OK"})";
+constexpr char kBarcodeAnswer[] = R"({"code":0,"data":"SUCCESS"})";
+
+std::string Barcode(const std::string& digits) { return R"({"type":"BARCODE","data":")" + digits + R"("})"; }
+
+long long MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string OutputFile(const char* name) {
+  const auto folder = OutputFolder() / L"relay_window_output";
+  std::filesystem::create_directories(folder);
+  return (folder / name).string();
+}
+
+void SavePicture(const ClientPicture& picture, const char* name) {
+  // A plain PPM: enough to look at a failed run, no image library needed.
+  FILE* file = std::fopen(OutputFile(name).c_str(), "wb");
+  if (!file) return;
+  std::fprintf(file, "P6 %d %d 255\n", picture.width, picture.height);
+  for (std::uint32_t p : picture.pixels) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                  static_cast<unsigned char>(p)};
+    std::fwrite(rgb, 1, 3, file);
+  }
+  std::fclose(file);
+}
+
+// The packaged program, started, with its window at the application's title
+// and the relay listening on the looked-up address.
+class PackagedProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto app_library = OutputFolder() / L"data" / L"app.so";
+    if (!std::filesystem::exists(app_library)) GTEST_SKIP() << "the application library is not built";
+    BecomeDpiAware();
+    std::string failure;
+    const auto found = plovren_plugins::address_lookup::internal_address(failure);
+    ASSERT_TRUE(found) << "the service cannot run: " << failure;
+    address_ = *found;
+    if (address_.rfind("127.", 0) != 0)
+      GTEST_SKIP() << "the looked-up address " << address_ << " is not loopback; these tests talk to loopback only";
+
+    const HostLayout layout = LayOutHost(L"relay_window", app_library, Assets::kCopy);
+    ASSERT_EQ(layout.error, "");
+    host_ = std::make_unique<ChildProcess>(layout.executable.wstring(), L"\"" + layout.executable.wstring() + L"\"");
+    ASSERT_TRUE(host_->started()) << host_->start_error();
+    ASSERT_TRUE(PollUntil(
+        [&] {
+          window_ = FindTopLevelWindow(host_->id(), kHostWindowClass);
+          return (window_ && WindowTitle(window_) == kAppTitle) || !host_->running();
+        },
+        60s) &&
+                window_ && host_->running())
+        << "the program's window did not get the application's title";
+    // The service screen starts the relay two seconds after the start page.
+    ASSERT_TRUE(PollUntil([&] { return RelayConnection(address_).connected() || !host_->running(); }, 60s) &&
+                host_->running())
+        << "the relay never listened on " << address_ << ":22222";
+  }
+
+  // Starts the edit-control window and waits until it is in front with the
+  // keyboard focus, so that typed keys land in it.
+  void StartEditSink() {
+    const auto program = OutputFolder() / L"edit_sink.exe";
+    sink_ = std::make_unique<ChildProcess>(program.wstring(), L"\"" + program.wstring() + L"\"");
+    ASSERT_TRUE(sink_->started()) << sink_->start_error();
+    ASSERT_TRUE(PollUntil(
+        [&] {
+          sink_window_ = FindTopLevelWindow(sink_->id(), L"EditSinkWindow");
+          return sink_window_ && GetForegroundWindow() == sink_window_;
+        },
+        30s))
+        << "the edit sink's window never came to the front";
+    sink_edit_ = FindWindowExW(sink_window_, nullptr, L"EDIT", nullptr);
+    ASSERT_NE(sink_edit_, nullptr);
+  }
+
+  // The edit control's text, read from this process.
+  std::wstring SinkText() const {
+    wchar_t text[256];
+    const LRESULT length = SendMessageW(sink_edit_, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    return std::wstring(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+  }
+
+  // The running screen, once two pictures in a row are the same and it is
+  // not the white start page. Another process's window reports no repaint:
+  // looked at every 50 ms until the deadline.
+  ClientPicture SettledPicture(std::chrono::milliseconds limit) {
+    ClientPicture shown, previous;
+    PollUntil(
+        [&] {
+          previous = std::move(shown);
+          shown = CaptureClientArea(window_);
+          return !shown.empty() && !shown.uniform(0xFFFFFF) && shown == previous;
+        },
+        limit);
+    return shown;
+  }
+
+  std::string address_;
+  std::unique_ptr<ChildProcess> host_;
+  HWND window_ = nullptr;
+  std::unique_ptr<ChildProcess> sink_;
+  HWND sink_window_ = nullptr;
+  HWND sink_edit_ = nullptr;
+};
+
+TEST_F(PackagedProgram, KeepsServingWhileMinimisedAndShowsTheSameScreenAfterRestore) {
+  const ClientPicture before = SettledPicture(10s);
+  ASSERT_FALSE(before.empty()) << "the running screen did not settle";
+  RelayConnection old_connection(address_);
+  ASSERT_TRUE(old_connection.connected()) << "error " << old_connection.error();
+  ASSERT_EQ(old_connection.Exchange(kHeartbeat, 10s), kHeartbeatAnswer);
+
+  // The title bar's minimise button.
+  PostMessageW(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(PollUntil([&] { return IsIconic(window_) != FALSE; }, 10s)) << "the window was not minimised";
+  const auto minimised_at = Clock::now();
+
+  // For two seconds, which is well past the moment a stopping relay would
+  // have gone: every heartbeat on the old connection and on new ones is
+  // answered. Bounded in count as well as in time.
+  int rounds = 0;
+  while (Clock::now() - minimised_at < 2s && rounds < 400) {
+    ++rounds;
+    ASSERT_EQ(old_connection.Exchange(kHeartbeat, 5s), kHeartbeatAnswer)
+        << "old connection, " << MillisecondsSince(minimised_at) << " ms after minimising";
+    RelayConnection fresh(address_);
+    ASSERT_TRUE(fresh.connected()) << "new connection refused " << MillisecondsSince(minimised_at)
+                                   << " ms after minimising (error " << fresh.error() << ")";
+    ASSERT_EQ(fresh.Exchange(kHeartbeat, 5s), kHeartbeatAnswer)
+        << "new connection, " << MillisecondsSince(minimised_at) << " ms after minimising";
+  }
+  std::printf("%d heartbeat rounds answered while minimised\n", rounds);
+
+  // Still minimised, a barcode is typed whole into another program.
+  ASSERT_NO_FATAL_FAILURE(StartEditSink());
+  ASSERT_TRUE(IsIconic(window_));
+  EXPECT_EQ(old_connection.Exchange(Barcode("6901234567892"), 20s), kBarcodeAnswer);
+  ASSERT_TRUE(sink_->WaitForExit(30s)) << "the edit sink got no Enter";
+  EXPECT_NE(sink_->output().find("text: 6901234567892"), std::string::npos) << sink_->output();
+  ASSERT_TRUE(IsIconic(window_)) << "the window did not stay minimised";
+
+  ShowWindow(window_, SW_RESTORE);
+  ASSERT_TRUE(PollUntil([&] { return IsIconic(window_) == FALSE; }, 10s)) << "the window was not restored";
+  const auto restored_at = Clock::now();
+  EXPECT_EQ(old_connection.Exchange(kHeartbeat, 5s), kHeartbeatAnswer) << "old connection after the restore";
+  // The same running screen, not the start page that a new start shows for
+  // two seconds: looked at until it matches, for a fraction of that.
+  ClientPicture after;
+  const bool same = PollUntil(
+      [&] {
+        after = CaptureClientArea(window_);
+        return after == before;
+      },
+      500ms);
+  std::printf("after the restore the screen was %s by %lld ms\n", same ? "the same" : "NOT the same",
+              MillisecondsSince(restored_at));
+  if (!same) {
+    SavePicture(before, "before_minimise.ppm");
+    SavePicture(after, "after_restore.ppm");
+  }
+  EXPECT_TRUE(same) << "the restored window does not show the screen it showed before minimising; see "
+                    << OutputFile("after_restore.ppm");
+
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(host_->WaitForExit(30s));
+  EXPECT_EQ(host_->exit_code(), 0u) << host_->errors();
+}
+
+TEST_F(PackagedProgram, ClosingStopsTheRelayAtOnceAndEndsWithZero) {
+  RelayConnection open_connection(address_);
+  ASSERT_TRUE(open_connection.connected()) << "error " << open_connection.error();
+  ASSERT_EQ(open_connection.Exchange(kHeartbeat, 10s), kHeartbeatAnswer);
+  ASSERT_NO_FATAL_FAILURE(StartEditSink());
+
+  const auto closed_at = Clock::now();
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  // The listener goes first: refused within half a second.
+  const bool refused = PollUntil([&] { return !RelayConnection(address_).connected(); }, 500ms);
+  const long long refused_after = MillisecondsSince(closed_at);
+  EXPECT_TRUE(refused) << "port 22222 still accepted " << refused_after << " ms after WM_CLOSE";
+  // A barcode sent now, after the close, must not be typed.
+  open_connection.Send(Barcode("4006381333931"));
+  EXPECT_TRUE(open_connection.ClosedByPeer(500ms - std::chrono::milliseconds(MillisecondsSince(closed_at))))
+      << "an open connection was not closed within 500 ms of WM_CLOSE";
+
+  ASSERT_TRUE(host_->WaitForExit(30s)) << "the program did not end after WM_CLOSE";
+  const long long exited_after = MillisecondsSince(closed_at);
+  EXPECT_EQ(host_->exit_code(), 0u) << "standard error: " << host_->errors();
+  std::printf("WM_CLOSE to refused port %lld ms, to process exit %lld ms\n", refused_after, exited_after);
+  // The program has ended, so nothing more can be typed: the edit is empty.
+  EXPECT_EQ(SinkText(), L"") << "a barcode sent after the close was typed";
+}
+
+}  // namespace
