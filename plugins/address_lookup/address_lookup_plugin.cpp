@@ -1,8 +1,10 @@
 // The address-lookup plugin. Channel "plovren/address_lookup":
-//   getInternalAddress -> string   dotted-decimal text of the first IPv4
-//                                  address the resolver lists for this PC's
-//                                  host name; error "no-address" when the
-//                                  name has none or cannot be resolved
+//   getInternalAddress -> string   dotted-decimal text of the IPv4 address
+//                                  of the adapter that carries the default
+//                                  route, or else of the first IPv4 address
+//                                  the resolver lists for this PC's host
+//                                  name; error "no-address" when neither
+//                                  gives one
 
 #include <thread>
 #include <utility>

@@ -10,8 +10,10 @@
 #include <unistd.h>
 #endif
 
-#include <cstdio>
 #include <cstring>
+
+#include "address_choice.h"
+#include "machine_adapters.h"
 
 namespace plovren_plugins::address_lookup {
 
@@ -28,17 +30,15 @@ struct WinsockSession {
 };
 #endif
 
-std::string dotted(const sockaddr_in& address) {
-  unsigned char bytes[4];
-  std::memcpy(bytes, &address.sin_addr, 4);
-  char text[16];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
-  return text;
+Ipv4Address addressOf(const sockaddr_in& address) {
+  Ipv4Address bytes;
+  std::memcpy(bytes.data(), &address.sin_addr, 4);
+  return bytes;
 }
 
 }  // namespace
 
-std::optional<std::string> internal_address(std::string& failure) {
+std::optional<std::string> host_name_address(std::string& failure) {
 #ifdef _WIN32
   WinsockSession winsock;
   if (winsock.status != 0) {
@@ -63,13 +63,23 @@ std::optional<std::string> internal_address(std::string& failure) {
   std::optional<std::string> found;
   for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
     if (entry->ai_family == AF_INET && entry->ai_addr != nullptr) {
-      found = dotted(*reinterpret_cast<const sockaddr_in*>(entry->ai_addr));
+      found = dotted(addressOf(*reinterpret_cast<const sockaddr_in*>(entry->ai_addr)));
       break;
     }
   }
   freeaddrinfo(list);
   if (!found) failure = std::string("the host name \"") + host + "\" has no IPv4 address";
   return found;
+}
+
+std::optional<std::string> internal_address(std::string& failure) {
+  std::string listing;
+  const auto adapters = machine_adapters(listing);
+  return choose_address(adapters ? *adapters : std::vector<NetworkAdapter>{}, [&] {
+    auto address = host_name_address(failure);
+    if (!address && !listing.empty()) failure += "; " + listing;
+    return address;
+  });
 }
 
 }  // namespace plovren_plugins::address_lookup
