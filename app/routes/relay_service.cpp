@@ -42,11 +42,24 @@ RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<Keyboa
       messenger_(messenger),
       notice_(std::move(notice)),
       refresh_(std::move(refresh)),
-      typing_(TypingQueue::create(this->keyboardManager, options.typingPause)) {}
+      typing_(TypingQueue::create(this->keyboardManager, options.typingPause, options.typingLimits)),
+      outputLimit_(options.outputLimit),
+      drainTime_(options.drainTime) {}
 
 RelayService::~RelayService() {
   *alive_ = false;
   stopServer(false);
+  finishTyping();
+}
+
+void RelayService::finishTyping() {
+  const auto held = typing_->keysHeld();
+  const auto report = typing_->finish(drainTime_);
+  if (report.dropped == 0) return;
+  const auto seconds = std::chrono::duration<double>(drainTime_).count();
+  std::fprintf(stderr, "relay: %zu barcode(s) answered SUCCESS were not typed: the exit's %.1f s ran out (%zu keys were waiting)\n",
+               report.dropped, seconds, held);
+  std::fflush(stderr);
 }
 
 // ---- relay server ----
@@ -143,13 +156,33 @@ void RelayService::onConnection(std::shared_ptr<plovren::Socket> connection) {
   const std::string key = connection->remote_address();
   if (const auto older = clients.find(key); older != clients.end()) older->second->destroy();
   clients[key] = connection;
-  // The map owns the connection; its handler must not, or the two would keep
-  // each other alive. A destroyed connection calls no handler again.
+  // Answers are small; a client that does not read them should not have the
+  // OS hold megabytes of them either (see outputLimit_ for the relay's part).
+  connection->set_send_buffer(outputLimit_);
+  // The map owns the connection; its handlers must not, or the two would
+  // keep each other alive. A destroyed connection calls no handler again.
+  // A connection that can bring nothing more (its peer closed it, or it
+  // failed) is let go at once: kept, it would hold a descriptor and its read
+  // buffer until its address came back, and enough of them lock everyone out.
   std::weak_ptr<plovren::Socket> weak = connection;
   auto decoder = std::make_shared<plovren::Utf8Decoder>();
-  connection->listen([this, weak, decoder](std::span<const std::uint8_t> chunk) {
-    if (auto self = weak.lock()) onReceive(self, *decoder, chunk);
-  });
+  connection->listen(
+      [this, weak, decoder](std::span<const std::uint8_t> chunk) {
+        if (auto self = weak.lock()) onReceive(self, *decoder, chunk);
+      },
+      [this, weak](const plovren::SocketError&) {
+        if (auto self = weak.lock()) dropConnection(*self);
+      },
+      [this, weak] {
+        if (auto self = weak.lock()) dropConnection(*self);
+      });
+}
+
+void RelayService::dropConnection(plovren::Socket& connection) {
+  // The entry goes last: it may hold the only other reference.
+  connection.destroy();
+  const auto entry = clients.find(connection.remote_address());
+  if (entry != clients.end() && entry->second.get() == &connection) clients.erase(entry);
 }
 
 void RelayService::onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
@@ -176,12 +209,16 @@ void RelayService::onHandleMessage(const std::shared_ptr<plovren::Socket>& conne
     // A byte order mark is a character, not white space, so a text that
     // starts with one is no JSON text (the parser would skip it silently).
     if (text.starts_with("\xEF\xBB\xBF")) throw std::runtime_error("the text starts with U+FEFF");
+    // The parser takes a NUL byte for the end of its input and would judge
+    // only what comes before it; the whole chunk is the message.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+      throw std::runtime_error("a NUL byte at " + std::to_string(nul));
     const auto message = nlohmann::json::parse(text.begin(), text.end());
     if (!message.is_object())
       throw std::runtime_error(std::string("the message is a ") + message.type_name() + ", not an object");
     // Both members are checked before the kind, so a bad "data" fails every kind.
     const auto type = textMember(message, "type");
-    const auto data = textMember(message, "data");
+    auto data = textMember(message, "data");
 
     if (!type || type->empty()) {
       answer(*connection, 103, "message type is empty");
@@ -192,10 +229,14 @@ void RelayService::onHandleMessage(const std::shared_ptr<plovren::Socket>& conne
     } else if (StringUtil::isEqual(*type, u"BARCODE")) {
       if (!data || data->empty()) {
         answer(*connection, 101, "message data is empty");
+      } else if (const auto refusal = typing_->refusal(data->size())) {
+        // Not typed at all: no usable data as far as the client is concerned.
+        answer(*connection, 101, "message data is empty");
+        printFailure("Refused a barcode", *refusal);
       } else {
         // Typing starts here (the first key is pressed before this returns)
         // and goes on after the answer; nobody waits for it.
-        sendKeyEvent(*data).detach();
+        sendKeyEvent(std::move(*data)).detach();
         answer(*connection, 0, "SUCCESS");
       }
     }
@@ -226,6 +267,14 @@ void RelayService::sendResponse(plovren::Socket& connection, const nlohmann::ord
 
 void RelayService::answer(plovren::Socket& connection, int code, const std::string& data) {
   sendResponse(connection, buildResponse(code, data));
+  // A client that does not read its answers would otherwise have the relay
+  // keep every one of them for as long as it stays connected.
+  if (connection.pending_bytes() > outputLimit_ && !connection.destroyed()) {
+    printFailure("Closed a connection that does not read its answers",
+                 connection.remote_address() + " left " + std::to_string(connection.pending_bytes()) +
+                     " bytes unread, more than " + std::to_string(outputLimit_));
+    dropConnection(connection);
+  }
 }
 
 // ---- keystroke injector ----

@@ -12,7 +12,22 @@
 // service screen's state carries one RelayService for its whole life and
 // destroys it on disposal, which stops the server; operations that are still
 // waiting (a lookup, a bind) find the service gone and clean up after
-// themselves, and a typing sequence in progress runs to its Enter.
+// themselves.
+//
+// No client can exhaust it:
+// - a connection whose peer closed it, or whose stream failed, is destroyed
+//   at once and leaves `clients` (unless a newer one from its address has
+//   already taken its place);
+// - a connection whose unsent answers pass Options::outputLimit (a client
+//   that does not read them) is closed, and its memory goes back;
+// - a barcode that the typing queue's bounds do not admit (too long, or too
+//   much typing already waiting) is answered 101 and typed not at all;
+// - a chunk holding a NUL byte is not one JSON text and is answered 102.
+//
+// The destructor is the program's exit path: it stops listening and drops
+// every connection, lets the barcode being typed finish with its Enter,
+// types the barcodes already answered SUCCESS while Options::drainTime lasts
+// and reports on the console those it had to drop. It blocks while it types.
 
 #include <chrono>
 #include <cstdint>
@@ -45,13 +60,19 @@ class RelayService {
     std::uint16_t port = 22222;
     // The pause after every typed digit; benchmarks shorten it.
     std::chrono::nanoseconds typingPause = TypingQueue::defaultPause;
+    // The bounds of the typing queue.
+    TypingQueue::Limits typingLimits{};
+    // Unsent answer bytes one connection may have queued before it is closed.
+    std::size_t outputLimit = 64 * 1024;
+    // How long the exit may go on typing barcodes that were waiting.
+    std::chrono::nanoseconds drainTime = std::chrono::seconds(3);
   };
 
   RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager,
                NoticeCallback notice, RefreshCallback refresh);
   RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager,
                NoticeCallback notice, RefreshCallback refresh, Options options);
-  // Stops the server without a refresh.
+  // Stops the server without a refresh and ends the typing (see above).
   virtual ~RelayService();
   RelayService(const RelayService&) = delete;
   RelayService& operator=(const RelayService&) = delete;
@@ -103,6 +124,8 @@ class RelayService {
  protected:
   // Accept handler: keeps the newest connection of each client address.
   void onConnection(std::shared_ptr<plovren::Socket> connection);
+  // Destroys a connection and removes its entry if the entry still holds it.
+  void dropConnection(plovren::Socket& connection);
   // One chunk a connection delivered: decoded, then handed to onHandleMessage.
   // Virtual so that tests can tell when a chunk has been dealt with.
   virtual void onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
@@ -111,11 +134,14 @@ class RelayService {
  private:
   plovren::Task<void> bindServer(std::string address);
   void answer(plovren::Socket& connection, int code, const std::string& data);
+  void finishTyping();
 
   plovren::Messenger& messenger_;
   NoticeCallback notice_;
   RefreshCallback refresh_;
   std::shared_ptr<TypingQueue> typing_;
+  const std::size_t outputLimit_;
+  const std::chrono::nanoseconds drainTime_;
   bool starting_ = false;  // from a start request until its bind's outcome
   // Cleared by the destructor; async steps check it when they resume.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,71 +1,193 @@
 #include "service/typing_queue.h"
 
-#include <plovren/event_loop.h>
+#include <cstdio>
+#include <thread>
+#include <utility>
 
-#include <vector>
+namespace {
 
-#include "common_library/utils/list_util.h"
-#include "common_library/utils/safe_util.h"
+using Clock = std::chrono::steady_clock;
+
+// Skipped characters shown in the one report line of a text; the rest are
+// only counted.
+constexpr std::size_t shownSkipped = 8;
+
+bool isAsciiDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+
+// A code unit as it appears in a console line: printable ASCII as is,
+// anything else escaped, so that a lone surrogate cannot garble the line.
+std::string printable(char16_t unit) {
+  if (unit >= 0x20 && unit < 0x7F && unit != u'\\' && unit != u'"') return std::string(1, static_cast<char>(unit));
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(unit));
+  return escaped;
+}
+
+// One line for all the characters of a text that type no key; returns how
+// many keys the text types before its Enter.
+std::size_t reportSkipped(std::u16string_view text) {
+  std::size_t skipped = 0;
+  std::string shown;
+  for (char16_t unit : text) {
+    if (isAsciiDigit(unit)) continue;
+    if (skipped++ < shownSkipped) shown += (shown.empty() ? "\"" : ", \"") + printable(unit) + "\"";
+  }
+  if (skipped == 0) return text.size();
+  std::fprintf(stderr, "typing: skipped %zu of %zu characters, not digits: %s%s\n", skipped, text.size(),
+               shown.c_str(), skipped > shownSkipped ? ", …" : "");
+  std::fflush(stderr);
+  return text.size() - skipped;
+}
+
+}  // namespace
 
 // Suspends a text until the one before it has sent its Enter. Holds a plain
-// pointer: the awaiting coroutine keeps the queue alive.
+// pointer: the awaiting coroutine keeps the queue alive. Resumes with false
+// when finish() dropped the text instead.
 struct TypingQueue::TurnAwaiter {
   TypingQueue* queue;
+  std::size_t digits;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> awaiting) { queue->waiting_.push_back(awaiting); }
+  void await_suspend(std::coroutine_handle<> awaiting) { queue->waiting_.push_back({awaiting, digits}); }
+  bool await_resume() const noexcept { return queue->turnGranted_; }
+};
+
+// The pause after a digit: a timer on the loop, or, once finish() has begun,
+// a plain wait on this thread (no wait at all after the drain time).
+struct TypingQueue::Pause {
+  TypingQueue* queue;
+  bool await_ready() const {
+    if (!queue->finishing_) return false;
+    queue->pauseWhileFinishing();
+    return true;
+  }
+  void await_suspend(std::coroutine_handle<> awaiting) {
+    queue->paused_ = awaiting;
+    queue->pauseEnd_ = Clock::now() + queue->pause_;
+    queue->pauseTimer_ = plovren::EventLoop::current().call_later(queue->pause_, [queue = queue, awaiting] {
+      if (queue->paused_ != awaiting) return;
+      queue->paused_ = {};
+      awaiting.resume();
+    });
+  }
   void await_resume() const noexcept {}
 };
 
-// Passes the turn on when a text is done, also when its keyboard threw.
-struct TypingQueue::TurnHandOver {
+// A text's share of the bound, held from its acceptance to its end (Enter,
+// a failed key or a drop). With the turn, it also passes the turn on.
+struct TypingQueue::Hold {
   TypingQueue* queue;
-  ~TurnHandOver() { queue->handOver(); }
+  std::size_t keys;
+  bool hasTurn = false;
+  Hold(TypingQueue* q, std::size_t k) : queue(q), keys(k) { queue->keysHeld_ += keys; }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+  ~Hold() {
+    queue->keysHeld_ -= keys;
+    if (hasTurn) queue->handOver();
+  }
 };
 
-TypingQueue::TypingQueue(std::shared_ptr<KeyboardManager> keyboard, std::chrono::nanoseconds pause)
-    : keyboard_(std::move(keyboard)), pause_(pause) {}
+TypingQueue::TypingQueue(std::shared_ptr<KeyboardManager> keyboard, std::chrono::nanoseconds pause, Limits limits)
+    : keyboard_(std::move(keyboard)), pause_(pause), limits_(limits) {}
 
 std::shared_ptr<TypingQueue> TypingQueue::create(std::shared_ptr<KeyboardManager> keyboard,
                                                  std::chrono::nanoseconds pause) {
-  return std::shared_ptr<TypingQueue>(new TypingQueue(std::move(keyboard), pause));
+  return create(std::move(keyboard), pause, Limits{});
+}
+
+std::shared_ptr<TypingQueue> TypingQueue::create(std::shared_ptr<KeyboardManager> keyboard,
+                                                 std::chrono::nanoseconds pause, Limits limits) {
+  return std::shared_ptr<TypingQueue>(new TypingQueue(std::move(keyboard), pause, limits));
+}
+
+std::optional<std::string> TypingQueue::refusal(std::size_t length) const {
+  if (finishing_) return "typing has ended";
+  if (length > limits_.maxLength)
+    return "the barcode has " + std::to_string(length) + " characters, more than " +
+           std::to_string(limits_.maxLength);
+  if (keysHeld_ + length + 1 > limits_.maxKeys)
+    return std::to_string(keysHeld_) + " keys are waiting; " + std::to_string(length + 1) +
+           " more would pass the bound of " + std::to_string(limits_.maxKeys);
+  return std::nullopt;
 }
 
 void TypingQueue::handOver() {
-  if (waiting_.empty()) {
+  // While finishing, finish() itself gives the waiting texts their turns.
+  if (finishing_ || waiting_.empty()) {
     typing_ = false;
     return;
   }
   // The next text inherits the turn (typing_ stays true, so later arrivals
   // queue behind it) and starts in the next loop turn rather than on this
   // stack, which keeps the stack flat however many texts are waiting.
-  auto next = waiting_.front();
+  plovren::EventLoop::current().post([self = shared_from_this()] { self->resumeNext(); });
+}
+
+void TypingQueue::resumeNext() {
+  if (finishing_) return;
+  if (waiting_.empty()) {
+    typing_ = false;
+    return;
+  }
+  auto next = waiting_.front().text;
   waiting_.pop_front();
-  plovren::EventLoop::current().post([next] { next.resume(); });
+  turnGranted_ = true;
+  next.resume();
+}
+
+void TypingQueue::pauseWhileFinishing() const {
+  if (Clock::now() + pause_ <= drainDeadline_) std::this_thread::sleep_for(pause_);
 }
 
 plovren::Task<void> TypingQueue::type(std::u16string data) {
-  // One text per code unit, taken once: the text is not looked at again.
-  std::vector<std::u16string> characters;
-  characters.reserve(data.size());
-  for (char16_t unit : data) characters.emplace_back(1, unit);
-  if (ListUtil::isEmpty(characters)) co_return;
+  if (data.empty()) co_return;
+  if (auto why = refusal(data.size())) throw TypingRefused(*why);
+  const auto digits = reportSkipped(data);
 
   auto keepAlive = shared_from_this();
+  Hold hold(this, data.size() + 1);
   if (typing_) {
-    TurnAwaiter turn{this};
-    co_await turn;
+    if (!co_await TurnAwaiter{this, digits}) co_return;  // dropped by finish()
   }
   typing_ = true;
-  TurnHandOver handOverWhenDone{this};
+  hold.hasTurn = true;
 
-  for (const auto& character : characters) {
-    // Non-digits are skipped without a pause; the parser has reported them.
-    const auto digit = SafeUtil::stringToIntMaybeNull(character);
-    if (!digit) continue;
-    const auto key = digitKey(*digit);
-    if (!key) continue;
-    keyboard_->sendKey(*key);
-    co_await plovren::delay(pause_);
+  for (char16_t unit : data) {
+    // Everything but an ASCII digit is skipped without a pause; the report
+    // above named it.
+    if (!isAsciiDigit(unit)) continue;
+    keyboard_->sendKey(*digitKey(unit - u'0'));
+    co_await Pause{this};
   }
   keyboard_->sendKey(VirtualKey::VK_RETURN);
+}
+
+TypingQueue::FinishReport TypingQueue::finish(std::chrono::nanoseconds drainTime) {
+  FinishReport report;
+  if (finishing_) return report;
+  finishing_ = true;
+  drainDeadline_ = Clock::now() + drainTime;
+  if (paused_) {
+    // The text being typed goes on here, on this stack, to its Enter.
+    pauseTimer_.cancel();
+    if (pauseEnd_ <= drainDeadline_) std::this_thread::sleep_until(pauseEnd_);
+    auto current = std::exchange(paused_, {});
+    report.finishedCurrent = true;
+    current.resume();
+  }
+  // A waiting text is typed only when all of it, pauses included, fits in
+  // what is left of the drain time; from the first that does not, the rest
+  // are dropped, so that none is typed out of its order.
+  bool fits = true;
+  while (!waiting_.empty()) {
+    const auto next = waiting_.front();
+    waiting_.pop_front();
+    fits = fits && Clock::now() + pause_ * static_cast<std::int64_t>(next.digits) <= drainDeadline_;
+    turnGranted_ = fits;
+    ++(turnGranted_ ? report.typed : report.dropped);
+    next.text.resume();
+  }
+  typing_ = false;
+  return report;
 }

@@ -1,6 +1,5 @@
 #include "plovren/socket.h"
 
-#include <deque>
 #include <vector>
 
 #include "asio_loop.h"
@@ -79,7 +78,7 @@ class AsioSocket final : public Socket {
   void write(std::span<const std::uint8_t> bytes) override {
     if (destroyed_) throw SocketError("write on a destroyed socket", 0);
     if (write_error_) throw *write_error_;
-    queue_.emplace_back(bytes.begin(), bytes.end());
+    queued_.insert(queued_.end(), bytes.begin(), bytes.end());
     pending_ += bytes.size();
     if (!writing_) write_next();
   }
@@ -87,7 +86,9 @@ class AsioSocket final : public Socket {
   void destroy() override {
     if (destroyed_) return;
     destroyed_ = true;
-    queue_.clear();
+    // A write in flight may still use its buffer until its handler runs,
+    // which lets it go; what was only queued goes now.
+    queued_ = {};
     pending_ = 0;
     on_data_ = nullptr;
     on_error_ = nullptr;
@@ -98,6 +99,11 @@ class AsioSocket final : public Socket {
 
   bool destroyed() const override { return destroyed_; }
   std::size_t pending_bytes() const override { return pending_; }
+
+  void set_send_buffer(std::size_t bytes) override {
+    asio::error_code ec;
+    socket_.set_option(asio::socket_base::send_buffer_size(static_cast<int>(bytes)), ec);
+  }
 
  private:
   void read_next() {
@@ -119,23 +125,38 @@ class AsioSocket final : public Socket {
                             });
   }
 
+  // Everything queued so far goes out in one write; what is written in the
+  // meantime collects behind it. So the memory a connection holds is about
+  // the bytes it has pending, however small each write was.
   void write_next() {
     writing_ = true;
-    asio::async_write(socket_, asio::buffer(queue_.front()),
+    sending_.swap(queued_);
+    asio::async_write(socket_, asio::buffer(sending_),
                       [self = shared(), this](const asio::error_code& ec, std::size_t) {
                         writing_ = false;
+                        const auto sent = sending_.size();
+                        release(sending_);
                         if (destroyed_) return;
                         if (ec) {
                           write_error_ = make_error("write failed", ec);
-                          queue_.clear();
+                          queued_ = {};
                           pending_ = 0;
                           if (auto handler = on_error_) handler(*write_error_);
                           return;
                         }
-                        pending_ -= queue_.front().size();
-                        queue_.pop_front();
-                        if (!queue_.empty()) write_next();
+                        pending_ -= sent;
+                        if (!queued_.empty()) write_next();
                       });
+  }
+
+  // Empties a buffer; one that grew large gives its memory back, a small one
+  // keeps it for the next write.
+  static void release(std::vector<std::uint8_t>& buffer) {
+    constexpr std::size_t kept_capacity = 4096;
+    if (buffer.capacity() > kept_capacity)
+      buffer = {};
+    else
+      buffer.clear();
   }
 
   std::shared_ptr<AsioSocket> shared() { return std::static_pointer_cast<AsioSocket>(shared_from_this()); }
@@ -148,7 +169,8 @@ class AsioSocket final : public Socket {
   ErrorHandler on_error_;
   DoneHandler on_done_;
   std::unique_ptr<std::uint8_t[]> buffer_;
-  std::deque<std::vector<std::uint8_t>> queue_;
+  std::vector<std::uint8_t> queued_;   // written, waiting for the write in flight
+  std::vector<std::uint8_t> sending_;  // the write in flight
   std::size_t pending_ = 0;
   std::optional<SocketError> write_error_;
   bool reading_ = false;

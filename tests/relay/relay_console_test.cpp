@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <plovren/event_loop.h>
 #include <plovren/run_until_complete.h>
@@ -24,16 +26,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
+enum class Stderr { separate, withOutput };
+
 // The console program with its standard input and output on pipes.
 class ConsoleProcess {
  public:
-  explicit ConsoleProcess(std::vector<std::string> args) {
+  explicit ConsoleProcess(std::vector<std::string> args, Stderr errors = Stderr::separate) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (errors == Stderr::withOutput) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::vector<char*> argv;
@@ -57,6 +62,7 @@ class ConsoleProcess {
   }
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   // The next line of output, waiting at most `limit`; empty on time-out or end.
   std::string readLine(std::chrono::milliseconds limit = 10s) {
@@ -133,4 +139,104 @@ TEST(RelayConsole, TypesABarcodeAsPrintedKeysAndExitsAtEndOfInput) {
   console.closeInput();
   EXPECT_EQ(console.readLine(), "relay: exited");
   EXPECT_EQ(console.wait(), 0);
+}
+
+namespace {
+
+// Waits until the console listens and returns the address it looked up.
+std::string waitUntilRunning(ConsoleProcess& console) {
+  for (std::string line = console.readLine(); !line.empty(); line = console.readLine())
+    if (line.rfind("relay: running on ", 0) == 0) return line.substr(18, line.rfind(':') - 18);
+  return {};
+}
+
+// The keys of the printed key presses, one text per barcode ("1234" for
+// the digits before an Enter), up to the exit line; other lines are kept.
+struct Typed {
+  std::vector<std::string> barcodes;
+  std::vector<std::string> otherLines;
+  bool exited = false;
+};
+Typed readUntilExit(ConsoleProcess& console, std::chrono::milliseconds limit) {
+  Typed typed;
+  std::string current;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto line = console.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now()));
+    if (line.empty()) break;
+    if (line == "relay: exited") {
+      typed.exited = true;
+      break;
+    }
+    // "<milliseconds> <key> down" for a press.
+    const auto key = line.find(" VK_");
+    if (key == std::string::npos || line.find(" down", key) == std::string::npos) {
+      if (line.find(" up") == std::string::npos || key == std::string::npos) typed.otherLines.push_back(line);
+      continue;
+    }
+    const auto name = line.substr(key + 4, line.find(' ', key + 1) - key - 4);
+    if (name == "RETURN") {
+      typed.barcodes.push_back(current);
+      current.clear();
+    } else {
+      current += name;
+    }
+  }
+  if (!current.empty()) typed.barcodes.push_back(current + " (no Enter)");
+  return typed;
+}
+
+}  // namespace
+
+// A stop signal in the middle of a barcode: the barcode is finished with its
+// Enter, the one answered after it is typed too, and the program exits 0
+// (under ASan: with no leak report, which would change the status).
+TEST(RelayConsole, StopSignalWhileTypingFinishesWhatWasAnswered) {
+  for (int stopSignal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(stopSignal));
+    ConsoleProcess console({"--keys", "print"}, Stderr::withOutput);
+    ASSERT_TRUE(console.started());
+    const auto address = waitUntilRunning(console);
+    ASSERT_EQ(address.rfind("127.", 0), 0u) << "the looked-up address " << address << " is not loopback";
+    const std::string answerSuccess = R"({"code":0,"data":"SUCCESS"})";
+    ASSERT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"4006381333931"})", 10s), answerSuccess);
+    ASSERT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"42"})", 10s), answerSuccess);
+    kill(console.pid(), stopSignal);
+    const auto typed = readUntilExit(console, 10s);
+    EXPECT_TRUE(typed.exited);
+    EXPECT_EQ(typed.barcodes, (std::vector<std::string>{"4006381333931", "42"}));
+    EXPECT_EQ(console.wait(), 0);
+    for (const auto& line : typed.otherLines) ADD_FAILURE() << "unexpected line: " << line;
+  }
+}
+
+// More waiting than the exit's drain time allows: what fits is typed whole,
+// the rest is reported, and the exit comes within the bound.
+TEST(RelayConsole, ExitDropsWhatTheDrainTimeCannotTypeAndSaysSo) {
+  ConsoleProcess console({"--keys", "print"}, Stderr::withOutput);
+  ASSERT_TRUE(console.started());
+  const auto address = waitUntilRunning(console);
+  ASSERT_EQ(address.rfind("127.", 0), 0u) << "the looked-up address " << address << " is not loopback";
+  // 30 barcodes of 13 digits: about 8 s of typing.
+  constexpr int barcodes = 30;
+  for (int i = 0; i < barcodes; ++i)
+    ASSERT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"4006381333931"})", 10s),
+              R"({"code":0,"data":"SUCCESS"})");
+  const auto signalled = std::chrono::steady_clock::now();
+  kill(console.pid(), SIGTERM);
+  const auto typed = readUntilExit(console, 10s);
+  const auto took = std::chrono::steady_clock::now() - signalled;
+  EXPECT_TRUE(typed.exited);
+  EXPECT_EQ(console.wait(), 0);
+  // The drain time, the barcode that was typing when it ran out, and margin
+  // for a loaded machine.
+  EXPECT_LT(took, 5s);
+  ASSERT_FALSE(typed.barcodes.empty());
+  EXPECT_LT(typed.barcodes.size(), static_cast<std::size_t>(barcodes));
+  for (const auto& barcode : typed.barcodes) EXPECT_EQ(barcode, "4006381333931");
+  const auto dropped = barcodes - static_cast<int>(typed.barcodes.size());
+  ASSERT_EQ(typed.otherLines.size(), 1u) << testing::PrintToString(typed.otherLines);
+  EXPECT_EQ(typed.otherLines[0].rfind("relay: " + std::to_string(dropped) + " barcode(s) answered SUCCESS were not typed", 0), 0u)
+      << typed.otherLines[0];
 }

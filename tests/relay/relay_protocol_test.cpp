@@ -6,6 +6,7 @@
 #include "relay_fixture.h"
 
 using plovren::Task;
+using namespace std::string_literals;
 
 namespace {
 
@@ -35,9 +36,20 @@ const std::vector<ProtocolCase> protocolCases = {
     {"barcode", {R"({"type":"BARCODE","data":"4711"})"}, {answerSuccess},
      Keys{VirtualKey::VK_4, VirtualKey::VK_7, VirtualKey::VK_1, VirtualKey::VK_1, VirtualKey::VK_RETURN}},
     {"barcode without digits types only Enter", {R"({"type":"BARCODE","data":"AB"})"}, {answerSuccess},
-     Keys{VirtualKey::VK_RETURN}, "stringToIntMaybeNull"},
+     Keys{VirtualKey::VK_RETURN}, "skipped 2 of 2 characters"},
     {"barcode with full-width digits and escapes", {R"({"type":"BARCODE","data":"\uff11\uff12\u0033"})"},
-     {answerSuccess}, Keys{VirtualKey::VK_3, VirtualKey::VK_RETURN}, "stringToIntMaybeNull"},
+     {answerSuccess}, Keys{VirtualKey::VK_3, VirtualKey::VK_RETURN}, "skipped 2 of 3 characters"},
+    // A NUL byte is part of the chunk, so the chunk is not one JSON text.
+    {"NUL byte after a whole message", {"{\"type\":\"HEARTBEAT\"}\0not json"s}, {answerDataError}, {}, decodeFailure},
+    {"NUL byte inside a barcode message", {"{\"type\":\"BARCODE\",\"data\":\"12\"}\0"s + "34"}, {answerDataError}, {},
+     decodeFailure},
+    {"NUL byte alone", {"\0"s}, {answerDataError}, {}, decodeFailure},
+    // An escaped NUL is a character of the text: skipped like any non-digit.
+    {"escaped NUL in the data", {R"({"type":"BARCODE","data":"1\u00002"})"}, {answerSuccess},
+     Keys{VirtualKey::VK_1, VirtualKey::VK_2, VirtualKey::VK_RETURN}, "skipped 1 of 3 characters"},
+    // Longer than any real symbol: refused whole, nothing typed.
+    {"barcode too long to type", {R"({"type":"BARCODE","data":")" + std::string(8193, '5') + R"("})"}, {answerNoData}, {},
+     "Refused a barcode: the barcode has 8193 characters"},
     {"barcode with empty data", {R"({"type":"BARCODE","data":""})"}, {answerNoData}},
     {"barcode without data", {R"({"type":"BARCODE"})"}, {answerNoData}},
     {"barcode with null data", {R"({"type":"BARCODE","data":null})"}, {answerNoData}},

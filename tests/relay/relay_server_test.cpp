@@ -202,3 +202,56 @@ TEST_F(RelayServer, ListenerBoundAfterTheServiceIsGoneIsClosed) {
     EXPECT_TRUE(notices.empty());
   });
 }
+
+TEST_F(RelayServer, ConnectionsThatCanBringNothingMoreAreLetGo) {
+  makeService();
+  run([&]() -> Task<void> {
+    co_await service->init();
+    auto leaving = std::make_unique<Client>();
+    co_await connect(*leaving);
+    co_await send(*leaving, R"({"type":"HEARTBEAT"})");
+    EXPECT_EQ(co_await nextAnswer(*leaving), answerOk);
+    const auto connection = service->clients.at("127.0.0.1");
+
+    // The client closes: the relay destroys its side and forgets it.
+    // Nothing tells the test when the relay saw the end, so it looks every
+    // few milliseconds (the run's time limit is the deadline).
+    leaving.reset();
+    while (!connection->destroyed()) co_await plovren::delay(std::chrono::milliseconds(5));
+    EXPECT_TRUE(service->clients.empty());
+
+    // The address is served as before.
+    Client back;
+    co_await connect(back);
+    co_await send(back, R"({"type":"HANDSHAKE"})");
+    EXPECT_EQ(co_await nextAnswer(back), answerHello);
+    EXPECT_EQ(service->clients.size(), 1u);
+  });
+}
+
+TEST_F(RelayServer, AConnectionThatDoesNotReadItsAnswersIsClosedPastTheOutputLimit) {
+  makeService();
+  run([&]() -> Task<void> {
+    co_await service->init();
+    co_await signal.until([&] { return service->serverSocket != nullptr; });
+    // A client that never reads: its socket is never listened to.
+    auto silent = co_await plovren::Socket::connect("127.0.0.1", service->serverSocket->port());
+    silent->write(R"({"type":"HEARTBEAT"})");
+    co_await signal.until([&] { return service->chunksHandled > 0; });
+    const auto connection = service->clients.at("127.0.0.1");
+
+    // Answers within one loop turn: the OS takes what fits in its buffers,
+    // the rest queues in the relay until it passes the limit.
+    testing::internal::CaptureStderr();
+    int answered = 0;
+    for (; answered < 200000 && !connection->destroyed(); ++answered)
+      service->onHandleMessage(connection, R"({"type":"HEARTBEAT"})");
+    const auto report = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(connection->destroyed()) << "still open after " << answered << " answers";
+    EXPECT_EQ(connection->pending_bytes(), 0u);
+    EXPECT_TRUE(service->clients.empty());
+    EXPECT_NE(report.find("Closed a connection that does not read its answers"), std::string::npos) << report;
+    std::printf("closed after %d unread answers\n", answered);
+    silent->destroy();
+  });
+}

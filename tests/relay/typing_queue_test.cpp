@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include <plovren/event_loop.h>
 #include <plovren/run_until_complete.h>
 
@@ -28,10 +32,10 @@ struct TypingFixture : testing::Test {
   std::shared_ptr<TypingQueue> queue = TypingQueue::create(keyboard);
 };
 
-// Timers never fire early; under load (sanitizers, a busy machine) they may
-// fire late, so the upper bound is generous.
+// Timers never fire early; under load (sanitizers, a busy machine) any one
+// of them may fire late, so single gaps are bounded only from below and the
+// upper bound is on the median gap.
 constexpr auto typingPause = 20ms;
-constexpr auto lateness = 40ms;
 
 }  // namespace
 
@@ -55,11 +59,13 @@ TEST_F(TypingFixture, DigitsInOrderTwentyMillisecondsApartThenEnter) {
     EXPECT_EQ(events[i + 1].key, events[i].key);
   }
   // Every press after the first follows a digit, Enter included.
+  std::vector<std::chrono::steady_clock::duration> gaps;
   for (std::size_t i = 2; i < events.size(); i += 2) {
-    const auto gap = events[i].time - events[i - 2].time;
-    EXPECT_GE(gap, typingPause - 2ms) << "press " << i / 2;  // clocks of coarse granularity round down
-    EXPECT_LT(gap, typingPause + lateness) << "press " << i / 2;
+    gaps.push_back(events[i].time - events[i - 2].time);
+    EXPECT_GE(gaps.back(), typingPause - 2ms) << "press " << i / 2;  // clocks of coarse granularity round down
   }
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  EXPECT_LT(gaps[gaps.size() / 2], 2 * typingPause) << "the median gap: one pause, not two";
 }
 
 TEST_F(TypingFixture, OnlyAsciiDigitsAreTyped) {
@@ -112,6 +118,10 @@ TEST_F(TypingFixture, EmptyTextPressesNothing) {
 }
 
 TEST_F(TypingFixture, BarcodesArrivingTogetherAreTypedWholeInArrivalOrder) {
+  // Long pauses, so that "the second comes during the first" and "no pause
+  // between them" hold however late a loaded machine runs a step.
+  constexpr auto longPause = 250ms;
+  queue = TypingQueue::create(keyboard, longPause);
   run([&]() -> Task<void> {
     auto first = queue->type(u"123");
     co_await plovren::delay(10ms);
@@ -130,7 +140,7 @@ TEST_F(TypingFixture, BarcodesArrivingTogetherAreTypedWholeInArrivalOrder) {
   // The second starts right after the first's Enter, not a pause later.
   const auto& events = keyboard->events();
   ASSERT_EQ(events.size(), 18u);
-  EXPECT_LT(events[8].time - events[6].time, typingPause);
+  EXPECT_LT(events[8].time - events[6].time, longPause / 2);
   EXPECT_FALSE(queue->typing());
 }
 
@@ -166,4 +176,124 @@ TEST_F(TypingFixture, FailedKeyEndsItsBarcodeAndTheNextOneStillTypes) {
     co_await next;
   });
   EXPECT_EQ(keyboard->pressedKeys(), (Keys{VirtualKey::VK_1, VirtualKey::VK_3, VirtualKey::VK_RETURN}));
+}
+
+TEST_F(TypingFixture, ManySkippedCharactersMakeOneReportLine) {
+  testing::internal::CaptureStderr();
+  run([&]() -> Task<void> { co_await queue->type(u"1" + std::u16string(5000, u'x') + u"-2"); });
+  const auto report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report.substr(0, 400);
+  EXPECT_NE(report.find("skipped 5001 of 5003 characters"), std::string::npos) << report.substr(0, 400);
+  EXPECT_EQ(keyboard->pressedKeys(), (Keys{VirtualKey::VK_1, VirtualKey::VK_2, VirtualKey::VK_RETURN}));
+}
+
+// Small bounds so that the edges are cheap to reach: one text at most 10
+// units, at most 16 keys (units plus one Enter each) held at once.
+struct BoundedTypingFixture : TypingFixture {
+  BoundedTypingFixture() { queue = TypingQueue::create(keyboard, typingPause, {.maxLength = 10, .maxKeys = 16}); }
+};
+
+TEST_F(BoundedTypingFixture, TextsPastTheBoundsAreRefusedAndTheQueueIsLeftAsItWas) {
+  struct Case {
+    const char* name;
+    std::u16string held;  // accepted first and still typing
+    std::u16string text;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"longest text", u"", u"0123456789", true},
+      {"one unit too long", u"", u"01234567890", false},
+      {"fills the bound exactly", u"12345", u"123456789", true},  // 6 + 10 keys
+      {"one key past the bound", u"123456", u"123456789", false},  // 7 + 10 keys
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keyboard->clear();
+    run([&]() -> Task<void> {
+      auto held = queue->type(c.held);
+      const auto heldKeys = queue->keysHeld();
+      EXPECT_EQ(!queue->refusal(c.text.size()), c.accepted);
+      auto typing = queue->type(c.text);
+      if (!c.accepted) {
+        // Refused at once, without a key or any change to what is queued.
+        EXPECT_TRUE(typing.done());
+        if (typing.done()) {
+          EXPECT_THROW(typing.result(), TypingRefused);
+        }
+        EXPECT_EQ(queue->keysHeld(), heldKeys);
+        EXPECT_EQ(queue->waiting(), 0u);
+      }
+      co_await held;
+      if (c.accepted) co_await typing;
+    });
+    Keys expected;
+    for (const auto* text : {&c.held, c.accepted ? &c.text : nullptr}) {
+      if (!text || text->empty()) continue;
+      for (char16_t unit : *text) expected.push_back(*digitKey(unit - u'0'));
+      expected.push_back(VirtualKey::VK_RETURN);
+    }
+    EXPECT_EQ(keyboard->pressedKeys(), expected);
+    EXPECT_EQ(queue->keysHeld(), 0u);
+  }
+}
+
+// finish() runs on the loop's thread while a text is in its pause, as the
+// owner's destructor does at exit.
+TEST_F(TypingFixture, FinishTypesTheCurrentTextToItsEnterAndTheWaitingOnesWithinTheDrainTime) {
+  TypingQueue::FinishReport report;
+  run([&]() -> Task<void> {
+    queue->type(u"123").detach();
+    queue->type(u"45").detach();
+    co_await keyboard->waitForEvents(2);  // "1" is down and up; "2" waits for its pause
+    report = queue->finish(5s);
+    // Everything happened inside finish(): nothing is left on the loop.
+    EXPECT_FALSE(queue->typing());
+    EXPECT_EQ(queue->keysHeld(), 0u);
+  });
+  EXPECT_TRUE(report.finishedCurrent);
+  EXPECT_EQ(report.typed, 1u);
+  EXPECT_EQ(report.dropped, 0u);
+  EXPECT_EQ(keyboard->pressedKeys(), (Keys{VirtualKey::VK_1, VirtualKey::VK_2, VirtualKey::VK_3, VirtualKey::VK_RETURN,
+                                          VirtualKey::VK_4, VirtualKey::VK_5, VirtualKey::VK_RETURN}));
+  // The pauses kept their length while the drain time lasted.
+  const auto& events = keyboard->events();
+  for (std::size_t i = 2; i < events.size(); i += 2) {
+    if (events[i - 2].key != VirtualKey::VK_RETURN) {
+      EXPECT_GE(events[i].time - events[i - 2].time, typingPause - 2ms);
+    }
+  }
+}
+
+TEST_F(TypingFixture, FinishAfterTheDrainTimeStillEndsTheCurrentTextAndDropsTheWaitingOnes) {
+  TypingQueue::FinishReport report;
+  const std::u16string longText(200, u'7');  // 4 s of typing with its pauses
+  bool waitingEnded = false;
+  run([&]() -> Task<void> {
+    queue->type(longText).detach();
+    auto waiting = queue->type(u"8");
+    queue->type(u"9").detach();
+    co_await keyboard->waitForEvents(2);
+    const auto start = std::chrono::steady_clock::now();
+    report = queue->finish(0s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the rest of the text came without pauses";
+    // A dropped text's task ends normally; whoever waits for it goes on.
+    co_await waiting;
+    waitingEnded = true;
+    // Nothing more is taken once the queue has finished.
+    EXPECT_TRUE(queue->refusal(1).has_value());
+  });
+  EXPECT_TRUE(waitingEnded);
+  EXPECT_TRUE(report.finishedCurrent);
+  EXPECT_EQ(report.typed, 0u);
+  EXPECT_EQ(report.dropped, 2u);
+  Keys expected(longText.size(), VirtualKey::VK_7);
+  expected.push_back(VirtualKey::VK_RETURN);
+  EXPECT_EQ(keyboard->pressedKeys(), expected);
+}
+
+TEST_F(TypingFixture, FinishWithNothingToTypeReturnsAtOnce) {
+  const auto report = queue->finish(3s);
+  EXPECT_FALSE(report.finishedCurrent);
+  EXPECT_EQ(report.typed + report.dropped, 0u);
+  EXPECT_TRUE(keyboard->events().empty());
 }

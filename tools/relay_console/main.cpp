@@ -7,7 +7,11 @@
 // (the default) is the platform's real injector, "print" writes one line per
 // key event to standard output instead (see printing_keyboard.h). State
 // changes and notices are printed as lines starting with "relay:" and
-// "notice:". End of standard input or Ctrl+C stops the relay and exits 0.
+// "notice:". End of standard input, Ctrl+C or SIGTERM stops the relay and
+// exits 0: it stops listening and drops every connection at once, finishes
+// the barcode being typed with its Enter and types the ones already
+// answered SUCCESS for up to 3 s; any it had to drop are reported on
+// standard error.
 //
 // The threads are those of the product: this thread is the platform thread
 // (plugin handlers), the relay runs on a UI thread with its own event loop.
@@ -164,7 +168,8 @@ int main(int argc, char** argv) {
 
   platform.run();
 
-  // The relay is stopped on its own thread before the loop ends.
+  // The relay is stopped on its own thread before the loop ends; its
+  // destructor finishes the typing there.
   std::promise<void> stopped;
   ui.loop().post([&] {
     relay.reset();

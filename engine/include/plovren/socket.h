@@ -65,6 +65,10 @@ class Socket : public std::enable_shared_from_this<Socket> {
   virtual bool destroyed() const = 0;
   // Bytes queued but not yet handed to the OS.
   virtual std::size_t pending_bytes() const = 0;
+  // Fixes the OS's send buffer of this connection at about `bytes` (the OS
+  // may round it), instead of letting it grow with the traffic; so a peer
+  // that stops reading holds at most that much in the OS. Best effort.
+  virtual void set_send_buffer(std::size_t /*bytes*/) {}
 };
 
 class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
