@@ -164,6 +164,13 @@ class RelayRobustness : public testing::Test {
     return probeAnswers.load() >= target;
   }
 
+  // Waits (bounded) until the relay holds `count` connections.
+  bool relayClientsBecome(std::size_t count, std::chrono::seconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (relayClients() != count && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    return relayClients() == count;
+  }
+
   // Waits (bounded) until the live heap is back within the slack.
   void expectHeapBackTo(std::size_t baseline) {
     std::size_t now = liveHeapBytes();
@@ -221,10 +228,10 @@ TEST_F(RelayRobustness, ConnectionChurn) {
   }
   std::printf("churn: %d connections\n", cycles);
   EXPECT_GE(cycles, 300);
-  // A connection reset before the relay took it has no peer address left,
-  // and is kept under the empty one: still one entry per address.
-  EXPECT_EQ(relayClientsWithAddress(), addresses + 1u);
-  EXPECT_LE(relayClients(), addresses + 2u);
+  // Every one of them is let go once it has left, those reset before the
+  // relay took them included: only the probe is left.
+  EXPECT_TRUE(relayClientsBecome(1, 10s)) << relayClients() << " connections kept";
+  EXPECT_EQ(relayClientsWithAddress(), 1u);
   expectHeapBackTo(baseline);
 }
 
@@ -314,15 +321,17 @@ TEST_F(RelayRobustness, HalfOpenConnections) {
           break;
       }
     }
-    // The half-closed ones can still be answered on their open direction.
+    // The half-closed ones are answered on their open direction, and then
+    // let go: they can send nothing more.
     for (int i = 1; i < addresses; i += 3) {
       const auto answer = clients[i].readAnswer(10s);
       EXPECT_EQ(answer.value_or("none"), answerDataError) << "client " << i;
+      EXPECT_TRUE(clients[i].waitForClose(10s)) << "client " << i;
     }
     // The relay is not held up by any of them: the probe goes on being
-    // answered while they hang, and none of them was dropped.
+    // answered while they hang, and the silent ones keep their connections.
     EXPECT_TRUE(probeAnsweredAgain(20, 20s));
-    EXPECT_EQ(relayClients(), addresses + 1u);
+    EXPECT_TRUE(relayClientsBecome(addresses - addresses / 3 + 1u, 10s)) << relayClients() << " connections";
   }
   expectHeapBackTo(baseline);
 }
