@@ -287,7 +287,7 @@ TEST_F(InstallTest, InstallsRunsUpgradesAndUninstallsForOneUser) {
     EXPECT_TRUE(UninstallEntries() == std::vector<std::wstring>{newer}) << "one entry with the new version";
     EXPECT_EQ(MsiQueryProductStateW(first_code.c_str()), INSTALLSTATE_UNKNOWN) << "the old version is gone";
     EXPECT_TRUE(fs::exists(exe));
-    EXPECT_TRUE(RunEntry() == Quoted(exe)) << "AUTOSTART defaults to 1";
+    EXPECT_TRUE(RunEntry() == Quoted(exe)) << "the upgrade kept AUTOSTART=1";
   }
   {
     SCOPED_TRACE("an older build does not replace a newer one");
@@ -311,13 +311,23 @@ TEST_F(InstallTest, InstallsRunsUpgradesAndUninstallsForOneUser) {
   }
 }
 
-TEST_F(InstallTest, WithoutAutostartNothingStartsAtLogin) {
+// AUTOSTART=0 is remembered by an upgrade that does not name it, and
+// forgotten with the uninstall: a later first install starts at login again.
+TEST_F(InstallTest, AutostartChoiceOutlivesUpgradesNotUninstalls) {
   ASSERT_EQ(Msiexec(L"/i " + Quoted(current_) + L" AUTOSTART=0"), 0);
   EXPECT_TRUE(fs::exists(InstallFolder() / L"korvel_ai_hid_plugin.exe"));
   EXPECT_TRUE(fs::exists(ShortcutPath()));
   EXPECT_FALSE(RunEntry().has_value()) << Narrow(RunEntry().value_or(L""));
-  ASSERT_EQ(Msiexec(L"/x " + Quoted(current_)), 0);
+
+  ASSERT_EQ(Msiexec(L"/i " + Quoted(newer_)), 0);
+  EXPECT_FALSE(RunEntry().has_value()) << "the upgrade kept AUTOSTART=0";
+  ASSERT_EQ(Msiexec(L"/x " + Quoted(newer_)), 0);
   EXPECT_FALSE(fs::exists(InstallFolder()));
+
+  ASSERT_EQ(Msiexec(L"/i " + Quoted(current_)), 0);
+  EXPECT_TRUE(RunEntry() == Quoted(InstallFolder() / L"korvel_ai_hid_plugin.exe")) << "AUTOSTART defaults to 1";
+  ASSERT_EQ(Msiexec(L"/x " + Quoted(current_)), 0);
+  EXPECT_FALSE(RunEntry().has_value());
 }
 
 }  // namespace

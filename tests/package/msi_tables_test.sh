@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installer's tables as msitools reads them: every file of the program
 # folder, the Start-menu shortcut with the icon, the Run value chosen by
-# AUTOSTART, the upgrade rules for the project's version, the Chinese texts
-# in a code page Windows Installer reads, and no elevation asked for.
+# AUTOSTART (default 1, an upgrade keeps the saved choice), the upgrade
+# rules for the project's version, the Chinese texts in a code page Windows
+# Installer reads, and no elevation asked for.
 #   msi_tables_test.sh <installer.msi> <program folder> <version> <product name>
 set -uo pipefail
 msi=$1 folder=$2 version=$3 product=$4
@@ -35,7 +36,9 @@ t=$'\t'
 row Property "ProductName${t}${product}"
 row Property "ProductVersion${t}${version}"
 row Property "Manufacturer${t}korvel_ai_hid_plugin"
-row Property "AUTOSTART${t}1"
+row CustomAction "DefaultAutostart${t}2099${t}AUTOSTART${t}1${t}"
+row CustomAction "UseSavedAutostart${t}2099${t}AUTOSTART${t}[SAVED_AUTOSTART]${t}"
+row RegLocator "SavedAutostart${t}1${t}Software\\korvel_ai_hid_plugin\\Installer${t}AutoStart${t}2"
 row Property "ARPPRODUCTICON${t}AppIcon.ico"
 row Property "UpgradeCode${t}{24DB9D4B-2B12-45C8-9F28-ED57D9170303}"
 row Directory "INSTALLDIR${t}UserProgramsFolder${t}korvel_ai_hid_plugin"
