@@ -60,6 +60,11 @@ LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LP
   }
   if (message == WM_FONTCHANGE && view_controller_)
     PlovrenDesktopEngineReloadSystemFonts(PlovrenDesktopViewControllerGetEngine(view_controller_));
+  // The engine (and with it the relay) ends when the close is asked for, not
+  // once the window is gone: destroying a shown window hides it first, which
+  // can take a while (under Wine up to two seconds of waiting for a window
+  // manager), and in that time nothing may be served or typed any more.
+  if (message == WM_CLOSE) DestroyViewController();
   return Win32Window::HandleMessage(window, message, wparam, lparam);
 }
 

@@ -12,12 +12,13 @@ void StartWinsock() {
   (void)started;
 }
 
-RelayConnection::RelayConnection(const std::string& address) {
+RelayConnection::RelayConnection(const std::string& address, const std::string& local_address) {
   StartWinsock();
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
+  sockaddr_in target{}, local{};
+  target.sin_family = local.sin_family = AF_INET;
   target.sin_port = htons(22222);
-  if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) {
+  if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1 ||
+      inet_pton(AF_INET, local_address.c_str(), &local.sin_addr) != 1) {
     error_ = WSAEINVAL;
     return;
   }
@@ -27,7 +28,8 @@ RelayConnection::RelayConnection(const std::string& address) {
     return;
   }
   // On loopback a connect is answered at once: accepted or refused.
-  if (connect(socket_, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+  if (bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+      connect(socket_, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
     error_ = WSAGetLastError();
     closesocket(socket_);
     socket_ = INVALID_SOCKET;

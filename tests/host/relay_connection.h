@@ -10,8 +10,11 @@
 
 class RelayConnection {
  public:
-  // Connects at once; connected() tells whether it worked, error() why not.
-  explicit RelayConnection(const std::string& address);
+  // Connects at once from `local_address`; connected() tells whether it
+  // worked, error() why not. The relay keeps one connection per remote
+  // address and drops the older one, so clients that must stay connected
+  // side by side use different loopback addresses (127.0.0.2, …).
+  RelayConnection(const std::string& address, const std::string& local_address);
   ~RelayConnection();
   RelayConnection(const RelayConnection&) = delete;
   RelayConnection& operator=(const RelayConnection&) = delete;

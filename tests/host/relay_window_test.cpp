@@ -33,6 +33,10 @@ constexpr wchar_t kAppTitle[] = L"\u5c9a\u77f3AI\u52a9\u624b";
 constexpr char kHeartbeat[] = R"({"type":"HEARTBEAT"})";
 constexpr char kHeartbeatAnswer[] = R"({"code":0,"data":"OK"})";
 constexpr char kBarcodeAnswer[] = R"({"code":0,"data":"SUCCESS"})";
+// The relay keeps one connection per client address: the connection that
+// must stay open and the short-lived ones come from different addresses.
+constexpr char kLongLived[] = "127.0.0.2";
+constexpr char kShortLived[] = "127.0.0.3";
 
 std::string Barcode(const std::string& digits) { return R"({"type":"BARCODE","data":")" + digits + R"("})"; }
 
@@ -87,7 +91,7 @@ class PackagedProgram : public ::testing::Test {
                 window_ && host_->running())
         << "the program's window did not get the application's title";
     // The service screen starts the relay two seconds after the start page.
-    ASSERT_TRUE(PollUntil([&] { return RelayConnection(address_).connected() || !host_->running(); }, 60s) &&
+    ASSERT_TRUE(PollUntil([&] { return RelayConnection(address_, kShortLived).connected() || !host_->running(); }, 60s) &&
                 host_->running())
         << "the relay never listened on " << address_ << ":22222";
   }
@@ -101,12 +105,20 @@ class PackagedProgram : public ::testing::Test {
     ASSERT_TRUE(PollUntil(
         [&] {
           sink_window_ = FindTopLevelWindow(sink_->id(), L"EditSinkWindow");
-          return sink_window_ && GetForegroundWindow() == sink_window_;
+          sink_edit_ = sink_window_ ? FindWindowExW(sink_window_, nullptr, L"Edit", nullptr) : nullptr;
+          return sink_edit_ && GetForegroundWindow() == sink_window_;
         },
         30s))
-        << "the edit sink's window never came to the front";
-    sink_edit_ = FindWindowExW(sink_window_, nullptr, L"EDIT", nullptr);
-    ASSERT_NE(sink_edit_, nullptr);
+        << "the edit sink's window never came to the front with its edit control";
+  }
+
+  void TearDown() override {
+    // What the program said, when something went wrong.
+    if (!HasFailure() || !host_) return;
+    if (host_->running() && window_) PostMessageW(window_, WM_CLOSE, 0, 0);
+    if (host_->WaitForExit(10s))
+      std::printf("program exit code %lu, output:\n%s\nerrors:\n%s\n", host_->exit_code(), host_->output().c_str(),
+                host_->errors().c_str());
   }
 
   // The edit control's text, read from this process.
@@ -142,7 +154,7 @@ class PackagedProgram : public ::testing::Test {
 TEST_F(PackagedProgram, KeepsServingWhileMinimisedAndShowsTheSameScreenAfterRestore) {
   const ClientPicture before = SettledPicture(10s);
   ASSERT_FALSE(before.empty()) << "the running screen did not settle";
-  RelayConnection old_connection(address_);
+  RelayConnection old_connection(address_, kLongLived);
   ASSERT_TRUE(old_connection.connected()) << "error " << old_connection.error();
   ASSERT_EQ(old_connection.Exchange(kHeartbeat, 10s), kHeartbeatAnswer);
 
@@ -159,7 +171,7 @@ TEST_F(PackagedProgram, KeepsServingWhileMinimisedAndShowsTheSameScreenAfterRest
     ++rounds;
     ASSERT_EQ(old_connection.Exchange(kHeartbeat, 5s), kHeartbeatAnswer)
         << "old connection, " << MillisecondsSince(minimised_at) << " ms after minimising";
-    RelayConnection fresh(address_);
+    RelayConnection fresh(address_, kShortLived);
     ASSERT_TRUE(fresh.connected()) << "new connection refused " << MillisecondsSince(minimised_at)
                                    << " ms after minimising (error " << fresh.error() << ")";
     ASSERT_EQ(fresh.Exchange(kHeartbeat, 5s), kHeartbeatAnswer)
@@ -203,7 +215,7 @@ TEST_F(PackagedProgram, KeepsServingWhileMinimisedAndShowsTheSameScreenAfterRest
 }
 
 TEST_F(PackagedProgram, ClosingStopsTheRelayAtOnceAndEndsWithZero) {
-  RelayConnection open_connection(address_);
+  RelayConnection open_connection(address_, kLongLived);
   ASSERT_TRUE(open_connection.connected()) << "error " << open_connection.error();
   ASSERT_EQ(open_connection.Exchange(kHeartbeat, 10s), kHeartbeatAnswer);
   ASSERT_NO_FATAL_FAILURE(StartEditSink());
@@ -211,7 +223,7 @@ TEST_F(PackagedProgram, ClosingStopsTheRelayAtOnceAndEndsWithZero) {
   const auto closed_at = Clock::now();
   PostMessageW(window_, WM_CLOSE, 0, 0);
   // The listener goes first: refused within half a second.
-  const bool refused = PollUntil([&] { return !RelayConnection(address_).connected(); }, 500ms);
+  const bool refused = PollUntil([&] { return !RelayConnection(address_, kShortLived).connected(); }, 500ms);
   const long long refused_after = MillisecondsSince(closed_at);
   EXPECT_TRUE(refused) << "port 22222 still accepted " << refused_after << " ms after WM_CLOSE";
   // A barcode sent now, after the close, must not be typed.
