@@ -10,9 +10,14 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 rm -rf "$prefix"
 cp -a "$source_prefix" "$prefix"
 export WINEPREFIX=$prefix
-exec "$root/scripts/netns-run" bash -c '
+status=0
+"$root/scripts/netns-run" bash -c '
   "$0" "$@"
   status=$?
   wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
   "$wineserver" -k 2>/dev/null || true
-  exit $status' "$root/scripts/wine-run" "$@"
+  "$wineserver" -w 2>/dev/null || true
+  exit $status' "$root/scripts/wine-run" "$@" || status=$?
+# The copy is kept after a failure, for a look at what the program left.
+[ $status -ne 0 ] || rm -rf "$prefix" || true
+exit $status
