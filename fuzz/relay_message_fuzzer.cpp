@@ -5,6 +5,11 @@
 // per read, and that the keys typed are digits and Enters, pressed and
 // released in pairs, with one Enter per accepted barcode.
 //
+// It also judges the whole stream and every read as one text with
+// RelayMessage (the relay's one-pass and event-parser decision) and with the
+// JSON library's full parser into a tree, and requires the same verdict and
+// the same data from both, whatever the bytes.
+//
 // Input layout: byte 0 = number of cut points n (mod 8), then n bytes that
 // place the cuts, then the stream.
 
@@ -25,7 +30,10 @@
 #include <plovren/socket.h>
 #include <plovren/utf8_decoder.h>
 
+#include <nlohmann/json.hpp>
+
 #include "chunked_input.h"
+#include "routes/relay_message.h"
 #include "routes/relay_service.h"
 #include "service/recording_keyboard.h"
 
@@ -82,6 +90,50 @@ struct World {
   std::unique_ptr<FuzzedRelay> relay;
 };
 
+// The decision as a tree-building parse makes it: the reference that the
+// relay's own judgement must match.
+RelayMessage judgeWithTree(std::string_view text) {
+  RelayMessage verdict;
+  if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos) return verdict;
+  nlohmann::json message;
+  try {
+    message = nlohmann::json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::exception&) {
+    return verdict;
+  }
+  if (!message.is_object()) return verdict;
+  std::optional<std::string> type, data;
+  for (auto [name, into] : {std::pair{"type", &type}, std::pair{"data", &data}}) {
+    const auto member = message.find(name);
+    if (member == message.end() || member->is_null()) continue;
+    if (!member->is_string()) return verdict;
+    *into = member->get<std::string>();
+  }
+  verdict.data = data;
+  if (!type || type->empty())
+    verdict.kind = RelayMessage::Kind::noType;
+  else if (*type == "HANDSHAKE")
+    verdict.kind = RelayMessage::Kind::handshake;
+  else if (*type == "HEARTBEAT")
+    verdict.kind = RelayMessage::Kind::heartbeat;
+  else if (*type == "BARCODE")
+    verdict.kind = RelayMessage::Kind::barcode;
+  else
+    verdict.kind = RelayMessage::Kind::other;
+  return verdict;
+}
+
+void crossCheck(std::span<const std::uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const RelayMessage own = RelayMessage::judge(text);
+  const RelayMessage tree = judgeWithTree(text);
+  check(own.kind == tree.kind, "the relay's judgement and the full parser's differ");
+  if (own.kind == RelayMessage::Kind::undecodable)
+    check(!own.failure.empty(), "an undecodable message without a reason");
+  else
+    check(own.data == tree.data, "the relay's data and the full parser's differ");
+}
+
 const std::set<std::string> knownAnswers = {
     R"({"code":0,"data":"HELLO"})",
     R"({"code":0,"data":"OK"})",
@@ -99,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ChunkedInput input = splitIntoReads(data, size, 8);
   const auto& stream = input.stream;
   const auto& cuts = input.cuts;
+  crossCheck(stream);
+  for (std::size_t c = 0; c + 1 < cuts.size(); ++c) crossCheck(stream.subspan(cuts[c], cuts[c + 1] - cuts[c]));
 
   auto connection = std::make_shared<FakeConnection>();
   plovren::Utf8Decoder decoder;
