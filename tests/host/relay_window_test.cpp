@@ -1,7 +1,9 @@
 // The packaged program keeps serving whatever happens to its window, and
 // stops serving at once when the window closes. Run under Wine in a network
 // namespace of its own (the program looks up this PC's address for real),
-// with a private Wine prefix so that its wineserver is in that namespace too.
+// with a private Wine prefix so that its wineserver is in that namespace too
+// (and whose windows Wine does not hand to a window manager: the test display
+// has none, and Wine would wait for one whenever a window is hidden).
 //
 // Minimised: the listener, an open connection and typing into another
 // process's edit control all go on, and after the restore the window shows
@@ -235,6 +237,8 @@ TEST_F(PackagedProgram, ClosingStopsTheRelayAtOnceAndEndsWithZero) {
   const long long exited_after = MillisecondsSince(closed_at);
   EXPECT_EQ(host_->exit_code(), 0u) << "standard error: " << host_->errors();
   std::printf("WM_CLOSE to refused port %lld ms, to process exit %lld ms\n", refused_after, exited_after);
+  // Tens of milliseconds here; the bound leaves room for a loaded machine.
+  EXPECT_LT(exited_after, 1500) << "the program took long to end after WM_CLOSE";
   // The program has ended, so nothing more can be typed: the edit is empty.
   EXPECT_EQ(SinkText(), L"") << "a barcode sent after the close was typed";
 }
