@@ -166,19 +166,25 @@ TEST_F(PackagedProgram, KeepsServingWhileMinimisedAndShowsTheSameScreenAfterRest
   const auto minimised_at = Clock::now();
 
   // For two seconds, which is well past the moment a stopping relay would
-  // have gone: every heartbeat on the old connection and on new ones is
-  // answered. Bounded in count as well as in time.
+  // have gone, a round every 10 ms or so: a heartbeat on the old connection
+  // and one on a new connection are answered.
   int rounds = 0;
-  while (Clock::now() - minimised_at < 2s && rounds < 400) {
-    ++rounds;
-    ASSERT_EQ(old_connection.Exchange(kHeartbeat, 5s), kHeartbeatAnswer)
-        << "old connection, " << MillisecondsSince(minimised_at) << " ms after minimising";
-    RelayConnection fresh(address_, kShortLived);
-    ASSERT_TRUE(fresh.connected()) << "new connection refused " << MillisecondsSince(minimised_at)
-                                   << " ms after minimising (error " << fresh.error() << ")";
-    ASSERT_EQ(fresh.Exchange(kHeartbeat, 5s), kHeartbeatAnswer)
-        << "new connection, " << MillisecondsSince(minimised_at) << " ms after minimising";
-  }
+  std::string failure;
+  PollUntil(
+      [&] {
+        ++rounds;
+        const std::string when = std::to_string(MillisecondsSince(minimised_at)) + " ms after minimising";
+        RelayConnection fresh(address_, kShortLived);
+        if (old_connection.Exchange(kHeartbeat, 5s) != kHeartbeatAnswer)
+          failure = "the old connection got no answer " + when;
+        else if (!fresh.connected())
+          failure = "a new connection was refused " + when + " (error " + std::to_string(fresh.error()) + ")";
+        else if (fresh.Exchange(kHeartbeat, 5s) != kHeartbeatAnswer)
+          failure = "a new connection got no answer " + when;
+        return !failure.empty() || Clock::now() - minimised_at >= 2s;
+      },
+      20s);
+  ASSERT_EQ(failure, "");
   std::printf("%d heartbeat rounds answered while minimised\n", rounds);
 
   // Still minimised, a barcode is typed whole into another program.

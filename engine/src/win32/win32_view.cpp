@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "plovren/frame_scheduler.h"
+#include "plovren/plovren_windows.h"
 
 namespace plovren {
 
@@ -23,7 +24,9 @@ HINSTANCE this_module() {
   return module;
 }
 
-// GetDpiForWindow exists from Windows 10 1607; before that the screen DPI.
+// GetDpiForWindow exists from Windows 10 1607; before that the DPI of the
+// window's monitor, which is what the host scaled the window by (the
+// monitor's own on 8.1, the screen's on 7 and 8).
 UINT window_dpi(HWND hwnd) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
   static auto get_dpi_for_window = reinterpret_cast<GetDpiForWindowFn>(
@@ -31,10 +34,7 @@ UINT window_dpi(HWND hwnd) {
   if (get_dpi_for_window) {
     if (UINT dpi = get_dpi_for_window(hwnd)) return dpi;
   }
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+  return PlovrenDesktopGetDpiForMonitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
 }
 
 }  // namespace
