@@ -280,10 +280,15 @@ class RelayChild {
   int status_ = 0;
 };
 
-// Counts the clients answered within `limit` of each other.
+// Counts the clients answered within `limit` (one deadline for all).
 int answered(std::vector<loopback::Connection>& clients, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
   int count = 0;
-  for (auto& c : clients) count += c.readAnswer(limit).value_or("none") == answerHello;
+  for (auto& c : clients) {
+    const auto left = std::max(std::chrono::milliseconds(0),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    count += c.readAnswer(left).value_or("none") == answerHello;
+  }
   return count;
 }
 
