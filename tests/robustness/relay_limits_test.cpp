@@ -222,6 +222,53 @@ TEST_F(RelayLimits, AClientThatNeverReadsCannotPileUpAnswersInTheRelay) {
   EXPECT_TRUE(eventually([this] { return relayClients() == 1; }, 10s));
 }
 
+// The limits leave ordinary heavy use alone: ten clients sending a hundred
+// barcodes each, as fast as they are answered, get every one typed whole
+// (its digits, then Enter, nothing of another between) and each client's in
+// the order it sent them.
+TEST_F(RelayLimits, AThousandBarcodesFromTenClientsAreTypedWholeAndInOrder) {
+  constexpr int clients = 10, perClient = 100;
+  std::vector<std::thread> senders;
+  std::atomic<int> refused{0};
+  for (int c = 0; c < clients; ++c)
+    senders.emplace_back([&, c] {
+      loopback::Connection connection("127.0.0.1", relay->port, loopback::clientAddress(c));
+      for (int n = 0; n < perClient; ++n) {
+        const auto barcode = std::to_string(10000000 + c * 1000 + n);
+        connection.sendAll(R"({"type":"BARCODE","data":")" + barcode + R"("})");
+        if (connection.readAnswer(10s).value_or("none") != R"({"code":0,"data":"SUCCESS"})") ++refused;
+      }
+    });
+  for (auto& sender : senders) sender.join();
+  EXPECT_EQ(refused.load(), 0);
+
+  const auto typedBarcodes = [this] {
+    return onLoop(relay->loop, [this] {
+      std::vector<std::string> barcodes(1);
+      for (const auto key : relay->keyboard->pressedKeys()) {
+        if (key == VirtualKey::VK_RETURN)
+          barcodes.emplace_back();
+        else
+          barcodes.back() += static_cast<char>('0' + (vkCode(key) - vkCode(VirtualKey::VK_0)));
+      }
+      barcodes.pop_back();  // what follows the last Enter
+      return barcodes;
+    });
+  };
+  ASSERT_TRUE(eventually([&] { return typedBarcodes().size() >= clients * perClient; }, 30s))
+      << typedBarcodes().size() << " barcodes typed";
+  const auto typed = typedBarcodes();
+  EXPECT_EQ(typed.size(), static_cast<std::size_t>(clients * perClient));
+  std::vector<int> next(clients, 0);
+  for (const auto& barcode : typed) {
+    const int value = barcode.size() == 8 ? std::stoi(barcode) - 10000000 : -1;
+    const int c = value / 1000, n = value % 1000;
+    ASSERT_TRUE(value >= 0 && c < clients && n < perClient) << "not a barcode that was sent: " << barcode;
+    EXPECT_EQ(n, next[c]) << "client " << c << " out of order";
+    next[c] = n + 1;
+  }
+}
+
 // The relay in a child process with only `limit` descriptors, which some
 // loopback clients use up. Forked before this process starts any thread.
 class RelayChild {
