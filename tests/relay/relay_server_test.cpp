@@ -7,6 +7,7 @@
 
 using plovren::ServerSocket;
 using plovren::Task;
+using Keys = std::vector<VirtualKey>;
 
 namespace {
 
@@ -254,4 +255,29 @@ TEST_F(RelayServer, AConnectionThatDoesNotReadItsAnswersIsClosedPastTheOutputLim
     std::printf("closed after %d unread answers\n", answered);
     silent->destroy();
   });
+}
+
+// The disposal path of the service screen (and of every exit): the service
+// goes while a barcode is being typed and another waits.
+TEST_F(RelayServer, DisposalWhileTypingFinishesTheAnsweredBarcodesWithTheirEnter) {
+  makeService();
+  std::shared_ptr<plovren::Socket> connection;
+  run([&]() -> Task<void> {
+    co_await service->init();
+    Client client;
+    co_await connect(client);
+    co_await send(client, R"({"type":"BARCODE","data":"4006381333931"})");
+    EXPECT_EQ(co_await nextAnswer(client), answerSuccess);
+    co_await send(client, R"({"type":"BARCODE","data":"42"})");
+    EXPECT_EQ(co_await nextAnswer(client), answerSuccess);
+    connection = service->clients.at("127.0.0.1");
+    // Destroyed on the loop, between two digits of the first barcode.
+    service.reset();
+    EXPECT_TRUE(connection->destroyed());
+  });
+  Keys expected;
+  for (char digit : std::string("4006381333931")) expected.push_back(*digitKey(digit - '0'));
+  expected.push_back(VirtualKey::VK_RETURN);
+  expected.insert(expected.end(), {VirtualKey::VK_4, VirtualKey::VK_2, VirtualKey::VK_RETURN});
+  EXPECT_EQ(keyboard->pressedKeys(), expected);
 }
