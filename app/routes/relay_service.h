@@ -117,8 +117,9 @@ class RelayService {
   std::shared_ptr<KeyboardManager> keyboardManager;
   const std::uint16_t port;
   std::optional<std::string> ipAddress;
-  // One connection per client IP address, in the order the addresses were
-  // first seen.
+  // One open connection per client IP address, in the order the addresses
+  // were first seen; a connection leaves when it is replaced, when its peer
+  // closes it or it fails, when it is closed for unread answers, or on stop.
   nlohmann::ordered_map<std::string, std::shared_ptr<plovren::Socket>> clients;
 
  protected:
