@@ -108,4 +108,13 @@ class ChildProcess {
   bool ended_ = false;
 };
 
+// A file in the folder of the running test program.
+inline std::wstring besideThisProgram(const wchar_t* name) {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  folder.resize(folder.find_last_of(L"\\/") + 1);
+  return folder + name;
+}
+
 #endif

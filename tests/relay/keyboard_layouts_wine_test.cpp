@@ -26,35 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::wstring besideThisProgram(const wchar_t* name) {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length);
-  folder.resize(folder.find_last_of(L"\\/") + 1);
-  return folder + name;
-}
-
-// Waits until something accepts connections on address:22222.
-bool waitForListener(const std::string& address, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    plovren::EventLoop loop;
-    bool connected = plovren::run_until_complete(loop, [&]() -> plovren::Task<bool> {
-      try {
-        auto socket = co_await plovren::Socket::connect(address, 22222);
-        socket->destroy();
-        co_return true;
-      } catch (const plovren::SocketError&) {
-        co_return false;
-      }
-    });
-    if (connected) return true;
-    // No event announces the listener of another process: look again shortly.
-    std::this_thread::sleep_for(200ms);
-  }
-  return false;
-}
-
 // What a plain keyboard sends for the digits and Enter: "+3N -3N" each.
 std::string plainKeys(const std::string& digits) {
   std::string keys;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "signal.h"
 
@@ -32,4 +33,25 @@ inline std::string sendAndReceive(const std::string& address, const std::string&
         co_return answer;
       },
       limit);
+}
+
+// Waits until something accepts connections on address:22222.
+inline bool waitForListener(const std::string& address, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    plovren::EventLoop loop;
+    bool connected = plovren::run_until_complete(loop, [&]() -> plovren::Task<bool> {
+      try {
+        auto socket = co_await plovren::Socket::connect(address, 22222);
+        socket->destroy();
+        co_return true;
+      } catch (const plovren::SocketError&) {
+        co_return false;
+      }
+    });
+    if (connected) return true;
+    // No event announces the listener of another process: look again shortly.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
 }
