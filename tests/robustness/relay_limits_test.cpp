@@ -29,22 +29,13 @@
 
 #include "heap_bytes.h"
 #include "loopback_client.h"
+#include "probed_relay.h"
 #include "relay_thread.h"
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using namespace probed_relay;
 
 namespace {
-
-const std::string heartbeat = R"({"type":"HEARTBEAT"})";
-const std::string answerOk = R"({"code":0,"data":"OK"})";
-const std::string handshake = R"({"type":"HANDSHAKE"})";
-const std::string answerHello = R"({"code":0,"data":"HELLO"})";
-
-// A well-behaved client must be answered within this, on a loaded machine
-// under ASan.
-constexpr auto answerBound = 2s;
-constexpr std::size_t heapSlack = 2u << 20;
 
 std::size_t openDescriptors(const std::string& process = "self") {
   std::size_t count = 0;
@@ -71,64 +62,8 @@ std::chrono::milliseconds cpuTime(pid_t pid) {
   return std::chrono::milliseconds((utime + stime) * 1000 / sysconf(_SC_CLK_TCK));
 }
 
-// Waits until `condition` holds or the deadline passes; says which.
-template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
-// A relay on its own thread and a client on 127.0.0.1 that sends a
-// HEARTBEAT every 10 ms for the whole test: every answer must be right and
-// within the bound.
-class RelayLimits : public testing::Test {
- protected:
-  void SetUp() override {
-    loopback::raiseFileLimit();
-    relay = std::make_unique<RelayThread>(std::chrono::milliseconds(0));
-    probeThread = std::thread([this] { probe(); });
-    ASSERT_TRUE(eventually([this] { return probeAnswers > 0; }, 10s));
-  }
-
-  void TearDown() override {
-    stopProbe = true;
-    probeThread.join();
-    EXPECT_EQ(probeFailures.load(), 0) << "the well-behaved client missed answers";
-    EXPECT_LT(probeWorst.load(), std::chrono::duration_cast<std::chrono::microseconds>(answerBound).count())
-        << "slowest answer to the well-behaved client (µs)";
-    std::printf("probe: %d answers, slowest %.1f ms\n", probeAnswers.load(), probeWorst.load() / 1000.0);
-    relay.reset();
-  }
-
-  void probe() {
-    loopback::Connection c("127.0.0.1", relay->port, "127.0.0.1");
-    while (!stopProbe) {
-      const auto start = Clock::now();
-      c.sendAll(heartbeat);
-      const auto answer = c.readAnswer(answerBound + 1s);
-      const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-      if (!answer || *answer != answerOk) ++probeFailures;
-      else ++probeAnswers;
-      if (took > probeWorst) probeWorst = took;
-      std::this_thread::sleep_for(10ms);
-    }
-  }
-
-  std::size_t relayClients() {
-    return onLoop(relay->loop, [this] { return relay->relay->clients.size(); });
-  }
-
-  std::unique_ptr<RelayThread> relay;
-  std::thread probeThread;
-  std::atomic<bool> stopProbe{false};
-  std::atomic<int> probeFailures{0};
-  std::atomic<int> probeAnswers{0};
-  std::atomic<long> probeWorst{0};
-};
+// The probed relay (probed_relay.h).
+class RelayLimits : public ProbedRelay {};
 
 TEST_F(RelayLimits, AThousandShortConnectionsLeaveNeitherDescriptorsNorMemory) {
   // One warm-up connection first, so that the allocator's first growth is

@@ -1,13 +1,11 @@
 // The relay keeps serving a well-behaved client, and gives its memory back,
 // whatever other loopback clients do to it.
 //
-// Each test starts a relay on its own thread (relay_thread.h), lets a probe
-// client on 127.0.0.1 send a HEARTBEAT every 10 ms for the whole test and
-// fails if one answer is wrong or slower than the bound. Memory is the
-// process's live heap (the allocator's own count, also under ASan, where
-// freed blocks sit in quarantine and RSS would never shrink). The relay keeps
-// one connection per client address by design, so every test first connects
-// once from each address it will use and takes its baseline after that.
+// Each test runs against the probed relay (probed_relay.h): a probe client
+// must keep getting right answers within the bound all along. Memory is the
+// process's live heap (heap_bytes.h). Every test first connects once from
+// each address it will use, so that the allocator has grown for them, and
+// takes its baseline once the relay has let those connections go.
 
 #include <gtest/gtest.h>
 
@@ -22,46 +20,17 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ROBUSTNESS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ROBUSTNESS_ASAN 1
-#endif
-#endif
-#ifdef ROBUSTNESS_ASAN
-// From the ASan runtime (GCC ships no header for it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
+#include "heap_bytes.h"
 #include "loopback_client.h"
+#include "probed_relay.h"
 #include "relay_thread.h"
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using namespace probed_relay;
 
 namespace {
 
-const std::string heartbeat = R"({"type":"HEARTBEAT"})";
-const std::string answerOk = R"({"code":0,"data":"OK"})";
-const std::string handshake = R"({"type":"HANDSHAKE"})";
-const std::string answerHello = R"({"code":0,"data":"HELLO"})";
 const std::string answerDataError = R"({"code":102,"data":"data error"})";
-
-// The probe's answers must come within this, on a loaded machine under ASan.
-constexpr auto answerBound = 2s;
-// Memory may stay this far above the baseline after the clients left.
-constexpr std::size_t heapSlack = 2u << 20;
-
-std::size_t liveHeapBytes() {
-#ifdef ROBUSTNESS_ASAN
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
 
 // Reads and drops whatever arrives, so that a client's unread answers never
 // hold its sender back.
@@ -89,39 +58,8 @@ std::optional<std::string> answerAfterFlood(loopback::Connection& c, std::chrono
   return std::nullopt;
 }
 
-class RelayRobustness : public testing::Test {
+class RelayRobustness : public ProbedRelay {
  protected:
-  void SetUp() override {
-    loopback::raiseFileLimit();
-    relay = std::make_unique<RelayThread>(std::chrono::milliseconds(0));
-    probeThread = std::thread([this] { probe(); });
-  }
-
-  void TearDown() override {
-    stopProbe = true;
-    probeThread.join();
-    EXPECT_EQ(probeFailures.load(), 0) << "the well-behaved client missed answers";
-    EXPECT_GT(probeAnswers.load(), 0);
-    EXPECT_LT(probeWorst.load(), std::chrono::duration_cast<std::chrono::microseconds>(answerBound).count())
-        << "slowest answer to the well-behaved client (µs)";
-    std::printf("probe: %d answers, slowest %.1f ms\n", probeAnswers.load(), probeWorst.load() / 1000.0);
-    relay.reset();
-  }
-
-  void probe() {
-    loopback::Connection c("127.0.0.1", relay->port, "127.0.0.1");
-    while (!stopProbe) {
-      const auto start = Clock::now();
-      c.sendAll(heartbeat);
-      const auto answer = c.readAnswer(answerBound + 1s);
-      const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-      if (!answer || *answer != answerOk) ++probeFailures;
-      else ++probeAnswers;
-      if (took > probeWorst) probeWorst = took;
-      std::this_thread::sleep_for(10ms);
-    }
-  }
-
   // Connects from each of `count` addresses once and waits for the answer,
   // so that the relay has its entry for every one of them.
   void visitAddresses(int count) {
@@ -133,9 +71,6 @@ class RelayRobustness : public testing::Test {
     for (auto& c : clients) ASSERT_EQ(c.readAnswer(10s).value_or("none"), answerHello);
   }
 
-  std::size_t relayClients() {
-    return onLoop(relay->loop, [this] { return relay->relay->clients.size(); });
-  }
   std::size_t relayClientsWithAddress() {
     return onLoop(relay->loop, [this] {
       std::size_t named = 0;
@@ -184,16 +119,12 @@ class RelayRobustness : public testing::Test {
 
   std::size_t baselineAfterVisiting(int addresses) {
     visitAddresses(addresses);
-    std::this_thread::sleep_for(200ms);
+    // The visitors have left: the baseline is taken once the relay has let
+    // their connections go, with only the probe's left.
+    EXPECT_TRUE(relayClientsBecome(1, 10s));
     return liveHeapBytes();
   }
 
-  std::unique_ptr<RelayThread> relay;
-  std::thread probeThread;
-  std::atomic<bool> stopProbe{false};
-  std::atomic<int> probeFailures{0};
-  std::atomic<int> probeAnswers{0};
-  std::atomic<long> probeWorst{0};
 };
 
 TEST_F(RelayRobustness, AThousandSimultaneousConnectionsFromDistinctAddresses) {
