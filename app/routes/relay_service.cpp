@@ -1,11 +1,12 @@
 #include "routes/relay_service.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
-#include "common_library/utils/string_util.h"
+#include "routes/relay_message.h"
 
 namespace {
 
@@ -19,15 +20,21 @@ void printFailure(const char* what, const std::string& description) {
   std::fflush(stderr);
 }
 
-// A member that must be a text or null; missing counts as null. Any other
-// value makes the whole message undecodable.
-std::optional<std::u16string> textMember(const nlohmann::json& message, const char* name) {
-  const auto member = message.find(name);
-  if (member == message.end() || member->is_null()) return std::nullopt;
-  if (!member->is_string())
-    throw std::runtime_error(std::string("member \"") + name + "\" is a " + member->type_name() + ", not a text");
-  return plovren::Utf8Decoder::to_utf16(member->get_ref<const std::string&>());
-}
+// The relay's answers as they go on the wire: what buildResponse(code, data)
+// dumps, kept as bytes so that answering builds nothing.
+struct FixedAnswer {
+  int code;
+  std::string_view data;
+  std::string_view bytes;
+};
+constexpr FixedAnswer fixedAnswers[] = {
+    {0, "HELLO", R"({"code":0,"data":"HELLO"})"},
+    {0, "OK", R"({"code":0,"data":"OK"})"},
+    {0, "SUCCESS", R"({"code":0,"data":"SUCCESS"})"},
+    {101, "message data is empty", R"({"code":101,"data":"message data is empty"})"},
+    {102, "data error", R"({"code":102,"data":"data error"})"},
+    {103, "message type is empty", R"({"code":103,"data":"message type is empty"})"},
+};
 
 }  // namespace
 
@@ -187,7 +194,17 @@ void RelayService::dropConnection(plovren::Socket& connection) {
 
 void RelayService::onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
                              std::span<const std::uint8_t> chunk) {
-  std::string text;
+  // ASCII bytes with no character waiting to be completed decode to
+  // themselves; such a chunk is its own text and needs no copy.
+  if (!decoder.has_pending() && std::all_of(chunk.begin(), chunk.end(), [](std::uint8_t b) { return b < 0x80; })) {
+    const std::string_view text(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    if (!text.empty()) onHandleMessage(connection, text);
+    return;
+  }
+  // One buffer serves every read: a message never outlives its read.
+  std::string& text = received_;
+  text.clear();
+  if (text.capacity() > keptReceiveCapacity) text.shrink_to_fit();
   const auto result = decoder.feed(chunk, text);
   if (result.status == plovren::Utf8Decoder::Status::malformed) {
     // Nobody waits on the decoding, so its failure is reported like any
@@ -206,41 +223,40 @@ void RelayService::onReceive(const std::shared_ptr<plovren::Socket>& connection,
 void RelayService::onHandleMessage(const std::shared_ptr<plovren::Socket>& connection, std::string_view text) {
   if (text.empty()) return;
   try {
-    // A byte order mark is a character, not white space, so a text that
-    // starts with one is no JSON text (the parser would skip it silently).
-    if (text.starts_with("\xEF\xBB\xBF")) throw std::runtime_error("the text starts with U+FEFF");
-    // The parser takes a NUL byte for the end of its input and would judge
-    // only what comes before it; the whole chunk is the message.
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
-      throw std::runtime_error("a NUL byte at " + std::to_string(nul));
-    const auto message = nlohmann::json::parse(text.begin(), text.end());
-    if (!message.is_object())
-      throw std::runtime_error(std::string("the message is a ") + message.type_name() + ", not an object");
-    // Both members are checked before the kind, so a bad "data" fails every kind.
-    const auto type = textMember(message, "type");
-    auto data = textMember(message, "data");
-
-    if (!type || type->empty()) {
-      answer(*connection, 103, "message type is empty");
-    } else if (StringUtil::isEqual(*type, u"HANDSHAKE")) {
-      answer(*connection, 0, "HELLO");
-    } else if (StringUtil::isEqual(*type, u"HEARTBEAT")) {
-      answer(*connection, 0, "OK");
-    } else if (StringUtil::isEqual(*type, u"BARCODE")) {
-      if (!data || data->empty()) {
-        answer(*connection, 101, "message data is empty");
-      } else if (const auto refusal = typing_->refusal(data->size())) {
-        // Not typed at all: no usable data as far as the client is concerned.
-        answer(*connection, 101, "message data is empty");
-        printFailure("Refused a barcode", *refusal);
-      } else {
-        // Typing starts here (the first key is pressed before this returns)
-        // and goes on after the answer; nobody waits for it.
-        sendKeyEvent(std::move(*data)).detach();
-        answer(*connection, 0, "SUCCESS");
+    auto message = RelayMessage::judge(text);
+    switch (message.kind) {
+      case RelayMessage::Kind::undecodable:
+        answer(*connection, 102, "data error");
+        printFailure("Failed to decode a relay message", message.failure);
+        break;
+      case RelayMessage::Kind::noType:
+        answer(*connection, 103, "message type is empty");
+        break;
+      case RelayMessage::Kind::handshake:
+        answer(*connection, 0, "HELLO");
+        break;
+      case RelayMessage::Kind::heartbeat:
+        answer(*connection, 0, "OK");
+        break;
+      case RelayMessage::Kind::barcode: {
+        auto data = message.data ? plovren::Utf8Decoder::to_utf16(*message.data) : std::u16string();
+        if (data.empty()) {
+          answer(*connection, 101, "message data is empty");
+        } else if (const auto refusal = typing_->refusal(data.size())) {
+          // Not typed at all: no usable data as far as the client is concerned.
+          answer(*connection, 101, "message data is empty");
+          printFailure("Refused a barcode", *refusal);
+        } else {
+          // Typing starts here (the first key is pressed before this returns)
+          // and goes on after the answer; nobody waits for it.
+          sendKeyEvent(std::move(data)).detach();
+          answer(*connection, 0, "SUCCESS");
+        }
+        break;
       }
+      case RelayMessage::Kind::other:
+        break;  // any other kind is ignored without an answer
     }
-    // Any other kind is ignored without an answer.
   } catch (const std::exception& e) {
     answer(*connection, 102, "data error");
     printFailure("Failed to decode a relay message", e.what());
@@ -265,8 +281,18 @@ void RelayService::sendResponse(plovren::Socket& connection, const nlohmann::ord
   }
 }
 
-void RelayService::answer(plovren::Socket& connection, int code, const std::string& data) {
-  sendResponse(connection, buildResponse(code, data));
+void RelayService::answer(plovren::Socket& connection, int code, std::string_view data) {
+  const FixedAnswer* fixed = nullptr;
+  for (const auto& candidate : fixedAnswers)
+    if (candidate.code == code && candidate.data == data) fixed = &candidate;
+  try {
+    if (fixed)
+      connection.write(fixed->bytes);
+    else
+      connection.write(buildResponse(code, std::string(data)).dump());
+  } catch (const std::exception& e) {
+    printFailure("Failed to write an answer", e.what());
+  }
   // A client that does not read its answers would otherwise have the relay
   // keep every one of them for as long as it stays connected.
   if (connection.pending_bytes() > outputLimit_ && !connection.destroyed()) {

@@ -134,7 +134,7 @@ class RelayService {
 
  private:
   plovren::Task<void> bindServer(std::string address);
-  void answer(plovren::Socket& connection, int code, const std::string& data);
+  void answer(plovren::Socket& connection, int code, std::string_view data);
   void finishTyping();
 
   plovren::Messenger& messenger_;
@@ -144,6 +144,10 @@ class RelayService {
   const std::size_t outputLimit_;
   const std::chrono::nanoseconds drainTime_;
   bool starting_ = false;  // from a start request until its bind's outcome
+  // The text of the read being handled; kept between reads so that a read
+  // allocates nothing, unless a large one left it big.
+  std::string received_;
+  static constexpr std::size_t keptReceiveCapacity = 4096;
   // Cleared by the destructor; async steps check it when they resume.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -54,6 +54,10 @@ class AsioSocket final : public Socket {
     if (!ec) local_port_ = local.port();
     // Answers are small and latency matters more than packet count.
     socket_.set_option(tcp::no_delay(true), ec);
+    // A write first tries to hand its bytes to the OS at once (see write());
+    // that must never block the loop.
+    socket_.non_blocking(true, ec);
+    direct_writes_ = !ec;
   }
 
   ~AsioSocket() override {
@@ -78,6 +82,15 @@ class AsioSocket final : public Socket {
   void write(std::span<const std::uint8_t> bytes) override {
     if (destroyed_) throw SocketError("write on a destroyed socket", 0);
     if (write_error_) throw *write_error_;
+    if (!writing_ && direct_writes_) {
+      // Nothing is in flight, so the bytes go to the OS now, in order, and
+      // only what it does not take is queued. A failure is left to the
+      // queued write, which meets it again and reports it like any other.
+      asio::error_code ec;
+      const std::size_t sent = socket_.write_some(asio::buffer(bytes.data(), bytes.size()), ec);
+      if (!ec) bytes = bytes.subspan(sent);
+      if (bytes.empty()) return;
+    }
     queued_.insert(queued_.end(), bytes.begin(), bytes.end());
     pending_ += bytes.size();
     if (!writing_) write_next();
@@ -90,9 +103,9 @@ class AsioSocket final : public Socket {
     // which lets it go; what was only queued goes now.
     queued_ = {};
     pending_ = 0;
-    on_data_ = nullptr;
-    on_error_ = nullptr;
-    on_done_ = nullptr;
+    // A data handler that destroys its own socket is still running; its
+    // handlers go when it returns.
+    if (!delivering_) release_handlers();
     asio::error_code ec;
     socket_.close(ec);
   }
@@ -119,9 +132,16 @@ class AsioSocket final : public Socket {
                                 }
                                 return;
                               }
-                              // The handler may destroy this socket; keep a copy.
-                              if (auto handler = on_data_) handler(std::span<const std::uint8_t>(buffer_.get(), n));
-                              if (!destroyed_) read_next();
+                              if (on_data_) {
+                                delivering_ = true;
+                                on_data_(std::span<const std::uint8_t>(buffer_.get(), n));
+                                delivering_ = false;
+                              }
+                              if (destroyed_) {
+                                release_handlers();
+                                return;
+                              }
+                              read_next();
                             });
   }
 
@@ -159,6 +179,12 @@ class AsioSocket final : public Socket {
       buffer.clear();
   }
 
+  void release_handlers() {
+    on_data_ = nullptr;
+    on_error_ = nullptr;
+    on_done_ = nullptr;
+  }
+
   std::shared_ptr<AsioSocket> shared() { return std::static_pointer_cast<AsioSocket>(shared_from_this()); }
 
   tcp::socket socket_;
@@ -176,6 +202,8 @@ class AsioSocket final : public Socket {
   bool reading_ = false;
   bool writing_ = false;
   bool destroyed_ = false;
+  bool delivering_ = false;    // on_data_ is running
+  bool direct_writes_ = false;  // the socket is non-blocking for write()
 };
 
 class AsioServerSocket final : public ServerSocket {

@@ -52,8 +52,9 @@ class Socket : public std::enable_shared_from_this<Socket> {
   // stream; without subscribers those are ignored. Call once.
   virtual void listen(DataHandler on_data, ErrorHandler on_error = {}, DoneHandler on_done = {}) = 0;
 
-  // Queues bytes; writes go out in order, one at a time. Throws SocketError
-  // when the socket was destroyed or an earlier write failed.
+  // Sends bytes in order: when nothing is waiting they go to the OS at once,
+  // and what it does not take is queued and written in a later turn. Throws
+  // SocketError when the socket was destroyed or an earlier write failed.
   virtual void write(std::span<const std::uint8_t> bytes) = 0;
   void write(std::string_view text) {
     write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
