@@ -107,7 +107,7 @@ TEST(CommonTextTest, ALongTextShowsTwoLinesEndingInAnEllipsis) {
   EXPECT_LE(text->size().width, 729.f);
 
   auto short_text = std::dynamic_pointer_cast<plovren::ui::Text>(CommonText::of("本机IP：", 22, Color(0xFF999999)));
-  short_text->layout(Constraints{0, 729, 0, plovren::ui::kUnbounded});
+  short_text->layout(Constraints{0, 729, 0, plovren::ui::kUnbounded}, plovren::ui::FrameContext{});
   EXPECT_EQ(short_text->text_layout().line_count, 1);
   EXPECT_FALSE(short_text->text_layout().truncated);
   EXPECT_EQ(short_text->style().weight, 400) << "an absent weight is the inherited regular one";

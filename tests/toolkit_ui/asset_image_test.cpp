@@ -17,6 +17,7 @@ class AssetImageTest : public ::testing::Test {
     std::filesystem::create_directories(folder_ / "images");
     ASSERT_TRUE(Bitmap(4, 4, 0xFFFF0000).save_png((folder_ / "images" / "red.png").string()));
     UiBinding::instance().set_asset_folder(folder_.string());
+    frame_.set_images(UiBinding::instance().images());
   }
   void TearDown() override {
     UiBinding::instance().set_asset_folder("");
@@ -30,11 +31,12 @@ class AssetImageTest : public ::testing::Test {
     return target;
   }
   std::filesystem::path folder_;
+  FrameContext frame_;
 };
 
 TEST_F(AssetImageTest, AFixedSizeScalesThePicture) {
   AssetImage image("images/red.png", 20.f, 20.f);
-  EXPECT_EQ(image.layout(Constraints::loose({60, 40})), (Size{20, 20}));
+  EXPECT_EQ(image.layout(Constraints::loose({60, 40}), frame_), (Size{20, 20}));
   ASSERT_TRUE(image.loaded());
   Bitmap target = painted(image);
   EXPECT_EQ(target.pixel(10, 10), 0xFFFF0000u);
@@ -43,13 +45,13 @@ TEST_F(AssetImageTest, AFixedSizeScalesThePicture) {
 
 TEST_F(AssetImageTest, InfiniteSizesFillTheArea) {
   AssetImage image("images/red.png", kUnbounded, kUnbounded);
-  EXPECT_EQ(image.layout(Constraints::loose({60, 40})), (Size{60, 40}));
+  EXPECT_EQ(image.layout(Constraints::loose({60, 40}), frame_), (Size{60, 40}));
   EXPECT_EQ(painted(image).pixel(59, 39), 0xFFFF0000u);
 }
 
 TEST_F(AssetImageTest, AMissingPictureTakesItsRoomAndDrawsNothing) {
   AssetImage image("images/icon_common_dialog_background.png", kUnbounded, kUnbounded);
-  EXPECT_EQ(image.layout(Constraints::loose({60, 40})), (Size{60, 40}));
+  EXPECT_EQ(image.layout(Constraints::loose({60, 40}), frame_), (Size{60, 40}));
   EXPECT_FALSE(image.loaded());
   EXPECT_EQ(painted(image).pixel(30, 20), 0xFFFFFFFFu);
 }

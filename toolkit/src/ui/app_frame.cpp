@@ -14,8 +14,9 @@ AppFrame::AppFrame(AppSettings settings) : settings_(std::move(settings)) {
 
 AppFrame::~AppFrame() {
   shutdown();
+  // The application's callbacks and observers belong to the frame that showed it.
   UiBinding& binding = UiBinding::instance();
-  if (binding.host() == host_) binding.reset();
+  if (!binding.frame() || binding.frame() == &context_) binding.detach_frame();
 }
 
 const Texts* AppFrame::texts(std::type_index kind) const {
@@ -31,16 +32,17 @@ void AppFrame::shutdown() {
 
 void AppFrame::attach(FrameHost& host) {
   host_ = &host;
-  UiBinding::instance().set_host(&host);
+  context_.set_host(&host);
+  UiBinding::instance().attach_frame(&context_);
   metrics_changed(host.metrics());
   host.request_frame();
 }
 
 void AppFrame::metrics_changed(const WindowMetrics& metrics) {
-  UiBinding& binding = UiBinding::instance();
-  WindowMetrics old = binding.metrics();
+  WindowMetrics old = context_.metrics();
   ScreenAdapter::set_window_size(metrics.size);
-  binding.set_metrics(metrics);
+  context_.set_metrics(metrics);
+  UiBinding::instance().notify_metrics_changed();
   if (metrics == old) return;
   if (metrics.size.empty()) {
     // Views make no frames for an empty window, so the pages go now.
@@ -53,7 +55,7 @@ void AppFrame::metrics_changed(const WindowMetrics& metrics) {
   // Only a change of size builds the frame again; pages that read the
   // metrics are rebuilt by their dependency whatever changed.
   if (metrics.size != old.size) root_dirty_ = true;
-  binding.schedule_frame();
+  context_.schedule_frame();
 }
 
 void AppFrame::start_pages() {
@@ -93,15 +95,16 @@ Task<void> AppFrame::load_one(std::shared_ptr<TextsTable> table, std::shared_ptr
 
 void AppFrame::begin_frame(FrameTime time) {
   frame_time_ = time;
-  UiBinding& binding = UiBinding::instance();
-  wanted_ = binding.tick(time);
+  // The asset folder may be given (or changed) at any time before a frame.
+  context_.set_images(UiBinding::instance().images());
+  wanted_ = context_.tick(time);
 
-  if (binding.metrics().size.empty() || shut_down_) {
+  if (context_.metrics().size.empty() || shut_down_) {
     if (navigator_) discard_pages();
     root_ = std::make_shared<SizedBox>(0.f, 0.f);
     root_dirty_ = false;
   } else {
-    binding.begin_build();
+    context_.begin_build();
     if (!navigator_) start_pages();
     navigator_->flush_popped();
     navigator_->build_pages();
@@ -112,12 +115,12 @@ void AppFrame::begin_frame(FrameTime time) {
       root_ = settings_.builder ? settings_.builder(context, child) : child;
       ++build_count_;
     }
-    bool ticker_added = binding.end_build();
+    bool ticker_added = context_.end_build();
     // Whatever a hook changed during this build and was not built yet, or
     // an animation that started now, needs the next frame.
     if (ticker_added || root_dirty_ || (navigator_ && navigator_->needs_build())) wanted_ = time;
   }
-  root_->layout(Constraints::tight(binding.metrics().size));
+  root_->layout(Constraints::tight(context_.metrics().size), context_);
 }
 
 void AppFrame::paint(Canvas& canvas) {
@@ -126,8 +129,7 @@ void AppFrame::paint(Canvas& canvas) {
 }
 
 void AppFrame::end_frame() {
-  UiBinding& binding = UiBinding::instance();
-  binding.run_post_frame_callbacks();
+  UiBinding::instance().run_post_frame_callbacks();
   if (wanted_ && host_) {
     if (*wanted_ <= frame_time_)
       host_->request_frame();
@@ -145,7 +147,8 @@ void AppFrame::pointer_event(const PointerEvent& event) {
   // Copied: a handler may rebuild pages or start a new gesture.
   HitTestResult path = pointer_path_;
   for (const auto& entry : path.entries())
-    entry.element->handle_pointer(event, {event.position.x - entry.origin.x, event.position.y - entry.origin.y});
+    entry.element->handle_pointer(event, {event.position.x - entry.origin.x, event.position.y - entry.origin.y},
+                                  context_);
   if (event.kind == PointerEvent::Kind::up || event.kind == PointerEvent::Kind::cancel) pointer_path_ = {};
 }
 

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include "plovren_toolkit/ui/ui_binding.h"
-
 namespace plovren::ui {
 
 AssetImage::AssetImage(std::string asset_name, std::optional<float> width, std::optional<float> height, ImageFit fit)
     : asset_name_(std::move(asset_name)), width_(width), height_(height), fit_(fit) {}
 
-Size AssetImage::perform_layout(const Constraints& constraints) {
-  if (ImageCache* images = UiBinding::instance().images()) bitmap_ = images->load(asset_name_);
+Size AssetImage::perform_layout(const Constraints& constraints, const FrameContext& frame) {
+  if (ImageCache* images = frame.images()) bitmap_ = images->load(asset_name_);
   Size natural = bitmap_ ? Size{float(bitmap_->width()), float(bitmap_->height())} : Size{};
   Constraints own = constraints;
   if (width_) own = own.tighten_width(*width_);

@@ -5,13 +5,13 @@ namespace plovren::ui {
 Box::Box(BoxDecoration decoration, ElementPtr child, std::optional<float> width, std::optional<float> height)
     : SingleChildElement(std::move(child)), decoration_(decoration), width_(width), height_(height) {}
 
-Size Box::perform_layout(const Constraints& constraints) {
+Size Box::perform_layout(const Constraints& constraints, const FrameContext& frame) {
   Constraints own = constraints;
   if (width_) own = own.tighten_width(*width_);
   if (height_) own = own.tighten_height(*height_);
   if (!child_) return own.biggest();
   float border = decoration_.border_width;
-  Size child = child_->layout(own.deflate(2 * border, 2 * border));
+  Size child = child_->layout(own.deflate(2 * border, 2 * border), frame);
   child_offset_ = {border, border};
   return own.constrain({child.width + 2 * border, child.height + 2 * border});
 }

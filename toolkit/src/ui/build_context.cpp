@@ -4,7 +4,6 @@
 
 #include "plovren_toolkit/ui/app_frame.h"
 #include "plovren_toolkit/ui/page_host.h"
-#include "plovren_toolkit/ui/ui_binding.h"
 
 namespace plovren::ui {
 
@@ -13,7 +12,7 @@ BuildContext::BuildContext(AppFrame& frame, Navigator* navigator, PageHost* page
 
 const WindowMetrics& BuildContext::metrics() {
   if (page_) page_->depend_on_metrics();
-  return UiBinding::instance().metrics();
+  return frame_.context().metrics();
 }
 
 Navigator& BuildContext::navigator() const {

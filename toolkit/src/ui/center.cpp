@@ -2,8 +2,8 @@
 
 namespace plovren::ui {
 
-Size Center::perform_layout(const Constraints& constraints) {
-  Size child = child_ ? child_->layout(constraints.loosen()) : Size{};
+Size Center::perform_layout(const Constraints& constraints, const FrameContext& frame) {
+  Size child = child_ ? child_->layout(constraints.loosen(), frame) : Size{};
   Size own = constraints.constrain({constraints.bounded_width() ? constraints.max_width : child.width,
                                     constraints.bounded_height() ? constraints.max_height : child.height});
   child_offset_ = {(own.width - child.width) / 2, (own.height - child.height) / 2};

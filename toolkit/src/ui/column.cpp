@@ -7,7 +7,7 @@ namespace plovren::ui {
 Column::Column(std::vector<ElementPtr> children, MainAxisAlignment main, CrossAxisAlignment cross, MainAxisSize size)
     : MultiChildElement(std::move(children)), main_(main), cross_(cross), size_mode_(size) {}
 
-Size Column::perform_layout(const Constraints& constraints) {
+Size Column::perform_layout(const Constraints& constraints, const FrameContext& frame) {
   Constraints child_constraints{0, constraints.max_width, 0, kUnbounded};
   if (cross_ == CrossAxisAlignment::stretch && constraints.bounded_width())
     child_constraints.min_width = constraints.max_width;
@@ -16,7 +16,7 @@ Size Column::perform_layout(const Constraints& constraints) {
   std::vector<Size> sizes;
   sizes.reserve(children_.size());
   for (auto& child : children_) {
-    Size size = child->layout(child_constraints);
+    Size size = child->layout(child_constraints, frame);
     sizes.push_back(size);
     total_height += size.height;
     widest = std::max(widest, size.width);

@@ -4,8 +4,8 @@
 
 namespace plovren::ui {
 
-Size Element::layout(const Constraints& constraints) {
-  size_ = constraints.constrain(perform_layout(constraints));
+Size Element::layout(const Constraints& constraints, const FrameContext& frame) {
+  size_ = constraints.constrain(perform_layout(constraints, frame));
   return size_;
 }
 
@@ -18,7 +18,7 @@ bool Element::hit_test(HitTestResult& result, Point local, Point origin) {
   return false;
 }
 
-void Element::handle_pointer(const PointerEvent&, Point) {}
+void Element::handle_pointer(const PointerEvent&, Point, FrameContext&) {}
 
 bool Element::hit_test_children(HitTestResult&, Point, Point) { return false; }
 

@@ -2,17 +2,14 @@
 
 #include "navigator_element.h"
 #include "plovren/event_loop.h"
-#include "plovren_toolkit/ui/ui_binding.h"
+#include "plovren_toolkit/ui/app_frame.h"
 
 namespace plovren::ui {
 
 Navigator::Navigator(AppFrame& frame, std::vector<NavigatorObserver*> observers)
     : frame_(frame), observers_(std::move(observers)) {}
 
-Navigator::~Navigator() {
-  UiBinding::instance().remove_ticker(this);
-  dispose_all();
-}
+Navigator::~Navigator() { dispose_all(); }
 
 bool Navigator::push(std::shared_ptr<const Page> page) {
   // Appended rather than "/" + name: g++ 12 at -O2 warns falsely (-Wrestrict) on the latter.
@@ -27,9 +24,9 @@ bool Navigator::push_named(std::string name, std::shared_ptr<const Page> page, b
   routes_.push_back(std::make_unique<Route>(std::move(name), std::move(host), animate));
   const Route* previous = routes_.size() > 1 ? routes_[routes_.size() - 2].get() : nullptr;
   for (NavigatorObserver* observer : observers_) observer->did_push(*routes_.back(), previous);
-  UiBinding& binding = UiBinding::instance();
-  if (animate) binding.add_ticker(this);
-  binding.schedule_frame();
+  FrameContext& context = frame_.context();
+  if (animate) context.add_ticker(weak_from_this());
+  context.schedule_frame();
   return true;
 }
 
@@ -44,7 +41,7 @@ bool Navigator::pop() {
       if (auto self = weak.lock()) self->flush_popped();
     });
   }
-  UiBinding::instance().schedule_frame();
+  frame_.context().schedule_frame();
   return true;
 }
 

@@ -4,13 +4,13 @@
 
 namespace plovren::ui {
 
-Size NavigatorElement::perform_layout(const Constraints& constraints) {
+Size NavigatorElement::perform_layout(const Constraints& constraints, const FrameContext& frame) {
   layers_.clear();
   if (auto navigator = navigator_.lock())
     for (const auto& route : navigator->routes())
       if (const ElementPtr& element = route->host().element()) layers_.push_back({element, route->progress()});
   Size own = constraints.biggest();
-  for (auto& layer : layers_) layer.element->layout(Constraints::tight(own));
+  for (auto& layer : layers_) layer.element->layout(Constraints::tight(own), frame);
   return own;
 }
 

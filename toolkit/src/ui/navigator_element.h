@@ -21,7 +21,7 @@ class NavigatorElement : public Element {
   void paint(Canvas& canvas, Point origin) override;
 
  protected:
-  Size perform_layout(const Constraints& constraints) override;
+  Size perform_layout(const Constraints& constraints, const FrameContext& frame) override;
   bool hit_test_children(HitTestResult& result, Point local, Point origin) override;
 
  private:

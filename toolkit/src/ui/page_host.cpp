@@ -2,8 +2,8 @@
 
 #include <cassert>
 
+#include "plovren_toolkit/ui/app_frame.h"
 #include "plovren_toolkit/ui/sized_box.h"
-#include "plovren_toolkit/ui/ui_binding.h"
 
 namespace plovren::ui {
 
@@ -43,7 +43,7 @@ void PageHost::build_if_needed() {
 void PageHost::mark_needs_build() {
   if (!mounted_) return;
   dirty_ = true;
-  UiBinding::instance().schedule_frame();
+  context_.frame().context().schedule_frame();
 }
 
 void PageHost::metrics_changed() {

@@ -2,9 +2,9 @@
 
 namespace plovren::ui {
 
-Size Scaffold::perform_layout(const Constraints& constraints) {
+Size Scaffold::perform_layout(const Constraints& constraints, const FrameContext& frame) {
   Size own = constraints.biggest();
-  if (child_) child_->layout(Constraints::tight(own));
+  if (child_) child_->layout(Constraints::tight(own), frame);
   return own;
 }
 

@@ -7,13 +7,13 @@ namespace plovren::ui {
 Stack::Stack(std::vector<ElementPtr> children, StackFit fit, StackAlignment alignment)
     : MultiChildElement(std::move(children)), fit_(fit), alignment_(alignment) {}
 
-Size Stack::perform_layout(const Constraints& constraints) {
+Size Stack::perform_layout(const Constraints& constraints, const FrameContext& frame) {
   Constraints child_constraints =
       fit_ == StackFit::expand ? Constraints::tight(constraints.biggest()) : constraints.loosen();
   std::vector<Size> sizes;
   Size own = fit_ == StackFit::expand ? constraints.biggest() : Size{constraints.min_width, constraints.min_height};
   for (auto& child : children_) {
-    Size size = child->layout(child_constraints);
+    Size size = child->layout(child_constraints, frame);
     sizes.push_back(size);
     own.width = std::max(own.width, size.width);
     own.height = std::max(own.height, size.height);

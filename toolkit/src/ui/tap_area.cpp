@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "plovren_toolkit/ui/ui_binding.h"
-
 namespace plovren::ui {
 
 namespace {
@@ -25,10 +23,8 @@ Color scaled_alpha(Color color, float factor) {
 TapArea::TapArea(std::function<void()> on_tap, float radius, ElementPtr child, InkColors colors)
     : SingleChildElement(std::move(child)), on_tap_(std::move(on_tap)), radius_(radius), colors_(colors) {}
 
-TapArea::~TapArea() { UiBinding::instance().remove_ticker(this); }
-
-Size TapArea::perform_layout(const Constraints& constraints) {
-  Size own = child_ ? child_->layout(constraints) : constraints.biggest();
+Size TapArea::perform_layout(const Constraints& constraints, const FrameContext& frame) {
+  Size own = child_ ? child_->layout(constraints, frame) : constraints.biggest();
   child_offset_ = {0, 0};
   return own;
 }
@@ -37,40 +33,44 @@ bool TapArea::inside(Point local) const {
   return local.x >= 0 && local.y >= 0 && local.x < size().width && local.y < size().height;
 }
 
-void TapArea::handle_pointer(const PointerEvent& event, Point local) {
-  UiBinding& binding = UiBinding::instance();
+void TapArea::handle_pointer(const PointerEvent& event, Point local, FrameContext& frame) {
   switch (event.kind) {
     case PointerEvent::Kind::down:
-      pressed_ = true;
-      ink_visible_ = true;
-      splash_center_ = local;
-      press_time_ = binding.now();
-      release_time_.reset();
-      binding.add_ticker(this);
+      press(local, frame);
       break;
     case PointerEvent::Kind::move:
-      if (pressed_ && !inside(local)) release(binding.now());
+      if (pressed_ && !inside(local)) release(frame);
       break;
     case PointerEvent::Kind::up:
       if (pressed_ && inside(local)) {
-        release(binding.now());
+        release(frame);
         // The callback may rebuild the page that holds this element.
         auto on_tap = on_tap_;
         if (on_tap) on_tap();
         return;
       }
-      if (pressed_) release(binding.now());
+      if (pressed_) release(frame);
       break;
     case PointerEvent::Kind::cancel:
-      if (pressed_) release(binding.now());
+      if (pressed_) release(frame);
       break;
   }
 }
 
-void TapArea::release(FrameTime now) {
+void TapArea::press(Point local, FrameContext& frame) {
+  pressed_ = true;
+  ink_visible_ = true;
+  splash_center_ = local;
+  press_time_ = frame.now();
+  release_time_.reset();
+  // Registered as long as this element lives, and no longer.
+  frame.add_ticker(std::shared_ptr<Ticker>(shared_from_this(), this));
+}
+
+void TapArea::release(FrameContext& frame) {
   pressed_ = false;
-  release_time_ = now;
-  UiBinding::instance().add_ticker(this);
+  release_time_ = frame.now();
+  frame.add_ticker(std::shared_ptr<Ticker>(shared_from_this(), this));
 }
 
 float TapArea::ink_strength(FrameTime now) const {
@@ -80,6 +80,7 @@ float TapArea::ink_strength(FrameTime now) const {
 }
 
 std::optional<FrameTime> TapArea::tick(FrameTime now) {
+  ticked_at_ = now;
   if (release_time_ && now - *release_time_ >= kInkFade) ink_visible_ = false;
   if (!ink_visible_) return std::nullopt;
   // While held, frames are needed only until the ripple has fully grown.
@@ -88,7 +89,7 @@ std::optional<FrameTime> TapArea::tick(FrameTime now) {
 }
 
 void TapArea::paint(Canvas& canvas, Point origin) {
-  FrameTime now = UiBinding::instance().frame_time();
+  FrameTime now = ticked_at_;
   float strength = ink_strength(now);
   if (strength > 0) {
     Rect rect{origin.x, origin.y, size().width, size().height};

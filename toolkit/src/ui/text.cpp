@@ -1,14 +1,12 @@
 #include "plovren_toolkit/ui/text.h"
 
-#include "plovren_toolkit/ui/ui_binding.h"
-
 namespace plovren::ui {
 
 Text::Text(std::string text, TextStyle style, int max_lines)
     : text_(std::move(text)), style_(style), max_lines_(max_lines) {}
 
-Size Text::perform_layout(const Constraints& constraints) {
-  const WindowMetrics& metrics = UiBinding::instance().metrics();
+Size Text::perform_layout(const Constraints& constraints, const FrameContext& frame) {
+  const WindowMetrics& metrics = frame.metrics();
   TextStyle style = style_;
   style.font_size *= metrics.text_scale;
   float max_width = constraints.bounded_width() ? constraints.max_width : 0;

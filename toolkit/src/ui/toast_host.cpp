@@ -6,8 +6,8 @@
 namespace plovren::ui {
 
 ToastHost& ToastHost::instance() {
-  static ToastHost host;
-  return host;
+  static const std::shared_ptr<ToastHost> host = std::make_shared<ToastHost>();
+  return *host;
 }
 
 void ToastHost::show(std::string text, const ToastSettings& settings) {
@@ -16,7 +16,7 @@ void ToastHost::show(std::string text, const ToastSettings& settings) {
   notice.text = std::move(text);
   notice.settings = settings;
   notice_ = std::move(notice);
-  UiBinding::instance().add_ticker(this);
+  UiBinding::instance().add_ticker(weak_from_this());
 }
 
 void ToastHost::clear() {

@@ -1,7 +1,10 @@
 #pragma once
-// The one notice of the toast facility and its timeline; ticked by the
-// UiBinding while a notice is shown.
+// The one notice of the toast facility and its timeline; ticked by the frame
+// that shows the application while a notice is shown. Notices are asked for
+// from anywhere (a service's callback), so the host reaches that frame
+// through the UiBinding.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,7 +14,7 @@
 
 namespace plovren::ui {
 
-class ToastHost : public Ticker {
+class ToastHost : public Ticker, public std::enable_shared_from_this<ToastHost> {
  public:
   struct Notice {
     std::string text;

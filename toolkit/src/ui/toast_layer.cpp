@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "plovren_toolkit/ui/toast.h"
-#include "plovren_toolkit/ui/ui_binding.h"
 #include "toast_host.h"
 
 namespace plovren::ui {
@@ -12,15 +11,14 @@ namespace {
 constexpr float kPaddingX = 16, kPaddingY = 8, kMargin = 24;
 }
 
-Size ToastLayer::perform_layout(const Constraints& constraints) {
+Size ToastLayer::perform_layout(const Constraints& constraints, const FrameContext& frame) {
   Size own = constraints.biggest();
   if (ToastHost::Notice* notice = ToastHost::instance().notice()) {
     TextStyle style;
     style.font_size = notice->settings.font_size;
     style.color = notice->settings.text_color;
     float max_text_width = std::max(1.f, own.width - 2 * (kMargin + kPaddingX));
-    notice->layout = Fonts::instance().layout(notice->text, style, max_text_width, 0,
-                                              UiBinding::instance().metrics().pixel_ratio);
+    notice->layout = Fonts::instance().layout(notice->text, style, max_text_width, 0, frame.metrics().pixel_ratio);
     float width = notice->layout.size.width + 2 * kPaddingX;
     float height = notice->layout.size.height + 2 * kPaddingY;
     notice->box = {(own.width - width) / 2, Toast::kTopOffset, width, height};
@@ -45,7 +43,7 @@ bool ToastLayer::hit_test_self(Point local) {
   return !notice->settings.pass_through;
 }
 
-void ToastLayer::handle_pointer(const PointerEvent& event, Point local) {
+void ToastLayer::handle_pointer(const PointerEvent& event, Point local, FrameContext&) {
   ToastHost::Notice* notice = ToastHost::instance().notice();
   if (event.kind == PointerEvent::Kind::up && notice && notice->settings.dismiss_on_tap && notice->box.contains(local))
     ToastHost::instance().clear();

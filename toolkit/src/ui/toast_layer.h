@@ -9,10 +9,10 @@ namespace plovren::ui {
 class ToastLayer : public Element {
  public:
   void paint(Canvas& canvas, Point origin) override;
-  void handle_pointer(const PointerEvent& event, Point local) override;
+  void handle_pointer(const PointerEvent& event, Point local, FrameContext& frame) override;
 
  protected:
-  Size perform_layout(const Constraints& constraints) override;
+  Size perform_layout(const Constraints& constraints, const FrameContext& frame) override;
   bool hit_test_self(Point local) override;
 };
 

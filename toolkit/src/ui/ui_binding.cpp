@@ -10,14 +10,8 @@ UiBinding& UiBinding::instance() {
   return binding;
 }
 
-FrameTime UiBinding::now() const { return host_ ? host_->now() : frame_time_; }
-
 void UiBinding::schedule_frame() {
-  if (host_ && !building_) host_->request_frame();
-}
-
-void UiBinding::schedule_frame_at(FrameTime time) {
-  if (host_) host_->request_frame_at(time);
+  if (frame_) frame_->schedule_frame();
 }
 
 void UiBinding::add_post_frame_callback(std::function<void()> fn) {
@@ -29,20 +23,34 @@ void UiBinding::add_observer(AppEventObserver* observer) { observers_.push_back(
 
 void UiBinding::remove_observer(AppEventObserver* observer) { std::erase(observers_, observer); }
 
-void UiBinding::add_ticker(Ticker* ticker) {
-  if (std::find(tickers_.begin(), tickers_.end(), ticker) == tickers_.end()) tickers_.push_back(ticker);
-  if (building_) ticker_added_while_building_ = true;
-  schedule_frame();
+void UiBinding::add_ticker(std::weak_ptr<Ticker> ticker) {
+  if (frame_) {
+    frame_->add_ticker(std::move(ticker));
+    return;
+  }
+  remove_ticker(ticker.lock().get());
+  waiting_tickers_.push_back(std::move(ticker));
 }
 
-void UiBinding::remove_ticker(Ticker* ticker) { std::erase(tickers_, ticker); }
+void UiBinding::remove_ticker(const Ticker* ticker) {
+  if (frame_) frame_->remove_ticker(ticker);
+  std::erase_if(waiting_tickers_, [ticker](const std::weak_ptr<Ticker>& waiting) {
+    auto alive = waiting.lock();
+    return !alive || alive.get() == ticker;
+  });
+}
 
 void UiBinding::set_asset_folder(const std::string& folder) { images_ = std::make_unique<ImageCache>(folder); }
 
-void UiBinding::set_host(FrameHost* host) { host_ = host; }
+void UiBinding::attach_frame(FrameContext* frame) {
+  frame_ = frame;
+  if (!frame_) return;
+  auto waiting = std::move(waiting_tickers_);
+  waiting_tickers_.clear();
+  for (auto& ticker : waiting) frame_->add_ticker(std::move(ticker));
+}
 
-void UiBinding::set_metrics(const WindowMetrics& metrics) {
-  metrics_ = metrics;
+void UiBinding::notify_metrics_changed() {
   // Observers may unregister themselves while being told.
   auto observers = observers_;
   for (AppEventObserver* observer : observers)
@@ -56,23 +64,6 @@ void UiBinding::notify_lifecycle(AppLifecycleState state) {
       observer->did_change_app_lifecycle_state(state);
 }
 
-std::optional<FrameTime> UiBinding::tick(FrameTime time) {
-  frame_time_ = time;
-  std::optional<FrameTime> earliest;
-  auto tickers = tickers_;
-  for (Ticker* ticker : tickers) {
-    // A ticker may remove another one (a toast replacing its notice).
-    if (std::find(tickers_.begin(), tickers_.end(), ticker) == tickers_.end()) continue;
-    std::optional<FrameTime> wanted = ticker->tick(time);
-    if (!wanted) {
-      remove_ticker(ticker);
-      continue;
-    }
-    if (!earliest || *wanted < *earliest) earliest = wanted;
-  }
-  return earliest;
-}
-
 void UiBinding::run_post_frame_callbacks() {
   // Callbacks added while these run belong to the next frame.
   auto callbacks = std::move(post_frame_callbacks_);
@@ -80,17 +71,12 @@ void UiBinding::run_post_frame_callbacks() {
   for (auto& callback : callbacks) callback();
 }
 
-void UiBinding::reset() {
+void UiBinding::detach_frame() {
   post_frame_callbacks_.clear();
-  tickers_.clear();
+  waiting_tickers_.clear();
   observers_.clear();
-  host_ = nullptr;
-  metrics_ = {};
+  frame_ = nullptr;
 }
-
-}  // namespace plovren::ui
-
-namespace plovren::ui {
 
 Messenger& UiBinding::messenger() const {
   if (!messenger_) throw std::logic_error("UiBinding::messenger() used before the binding was set up");

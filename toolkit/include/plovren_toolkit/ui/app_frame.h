@@ -5,7 +5,8 @@
 // window metrics up to date, builds the element tree (settings.builder
 // around the navigator) again whenever the window's size changes, routes
 // pointer events and drives frames: a frame is asked for only when something
-// is dirty or animating.
+// is dirty or animating. Its context (metrics, frame time, frame requests,
+// animations) is handed to the elements and pages it shows.
 //
 // A window of 0 × 0 shows an empty element and discards every page; when a
 // size comes back the frame is built from scratch, starting again from the
@@ -17,6 +18,7 @@
 #include <unordered_map>
 
 #include "plovren_toolkit/ui/app_settings.h"
+#include "plovren_toolkit/ui/frame_context.h"
 #include "plovren_toolkit/ui/hit_test_result.h"
 #include "plovren_toolkit/ui/navigator.h"
 
@@ -37,6 +39,7 @@ class AppFrame : public FrameClient {
   // How often the element tree (builder and all) was built.
   std::size_t build_count() const { return build_count_; }
   const ElementPtr& root() const { return root_; }
+  FrameContext& context() { return context_; }
 
   // Disposes every page now (the engine shutting down).
   void shutdown();
@@ -59,6 +62,8 @@ class AppFrame : public FrameClient {
                              Locale locale);
 
   AppSettings settings_;
+  // Declared before everything that may hold elements or tickers.
+  FrameContext context_;
   FrameHost* host_ = nullptr;
   std::shared_ptr<Navigator> navigator_;
   std::shared_ptr<TextsTable> texts_;

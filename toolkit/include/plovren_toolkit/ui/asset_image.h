@@ -26,7 +26,7 @@ class AssetImage : public Element {
   void paint(Canvas& canvas, Point origin) override;
 
  protected:
-  Size perform_layout(const Constraints& constraints) override;
+  Size perform_layout(const Constraints& constraints, const FrameContext& frame) override;
 
  private:
   std::string asset_name_;

@@ -24,7 +24,7 @@ class Box : public SingleChildElement {
   void paint(Canvas& canvas, Point origin) override;
 
  protected:
-  Size perform_layout(const Constraints& constraints) override;
+  Size perform_layout(const Constraints& constraints, const FrameContext& frame) override;
 
  private:
   BoxDecoration decoration_;

@@ -11,7 +11,7 @@ class Center : public SingleChildElement {
   explicit Center(ElementPtr child) : SingleChildElement(std::move(child)) {}
 
  protected:
-  Size perform_layout(const Constraints& constraints) override;
+  Size perform_layout(const Constraints& constraints, const FrameContext& frame) override;
 };
 
 }  // namespace plovren::ui

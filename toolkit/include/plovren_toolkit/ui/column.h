@@ -19,7 +19,7 @@ class Column : public MultiChildElement {
                   CrossAxisAlignment cross = CrossAxisAlignment::center, MainAxisSize size = MainAxisSize::max);
 
  protected:
-  Size perform_layout(const Constraints& constraints) override;
+  Size perform_layout(const Constraints& constraints, const FrameContext& frame) override;
 
  private:
   MainAxisAlignment main_;

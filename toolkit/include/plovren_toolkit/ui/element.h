@@ -3,6 +3,8 @@
 // every build of their page, laid out at every frame and painted; they are
 // the toolkit's description and render object in one, which keeps the model
 // small (nothing here needs to survive a rebuild except page state).
+// What an element needs of its frame (metrics, clock, animations) comes
+// with the call that needs it, as the frame's context.
 
 #include <memory>
 
@@ -10,6 +12,7 @@
 #include "plovren/frame.h"
 #include "plovren/geometry.h"
 #include "plovren_toolkit/ui/constraints.h"
+#include "plovren_toolkit/ui/frame_context.h"
 
 namespace plovren::ui {
 
@@ -20,7 +23,7 @@ class Element : public std::enable_shared_from_this<Element> {
   virtual ~Element() = default;
 
   // Lays out the element (and its children) inside the constraints.
-  Size layout(const Constraints& constraints);
+  Size layout(const Constraints& constraints, const FrameContext& frame);
   Size size() const { return size_; }
 
   // Paints with the element's top-left corner at origin (logical pixels).
@@ -31,10 +34,10 @@ class Element : public std::enable_shared_from_this<Element> {
   bool hit_test(HitTestResult& result, Point local, Point origin);
 
   // A pointer event for an element that was hit by the matching down event.
-  virtual void handle_pointer(const PointerEvent& event, Point local);
+  virtual void handle_pointer(const PointerEvent& event, Point local, FrameContext& frame);
 
  protected:
-  virtual Size perform_layout(const Constraints& constraints) = 0;
+  virtual Size perform_layout(const Constraints& constraints, const FrameContext& frame) = 0;
   // Children in paint order are tested last-first; true when one was hit.
   virtual bool hit_test_children(HitTestResult& result, Point local, Point origin);
   // Whether the element itself takes pointer events at `local`.

@@ -16,7 +16,7 @@ class SafeArea : public SingleChildElement {
   explicit SafeArea(ElementPtr child, EdgeInsets insets = {});
 
  protected:
-  Size perform_layout(const Constraints& constraints) override;
+  Size perform_layout(const Constraints& constraints, const FrameContext& frame) override;
 
  private:
   EdgeInsets insets_;

@@ -14,7 +14,7 @@ class Scaffold : public SingleChildElement {
   void paint(Canvas& canvas, Point origin) override;
 
  protected:
-  Size perform_layout(const Constraints& constraints) override;
+  Size perform_layout(const Constraints& constraints, const FrameContext& frame) override;
   bool hit_test_self(Point) override { return true; }
 
  private:

@@ -14,7 +14,7 @@ class SizedBox : public SingleChildElement {
   SizedBox(std::optional<float> width, std::optional<float> height, ElementPtr child = nullptr);
 
  protected:
-  Size perform_layout(const Constraints& constraints) override;
+  Size perform_layout(const Constraints& constraints, const FrameContext& frame) override;
 
  private:
   std::optional<float> width_, height_;

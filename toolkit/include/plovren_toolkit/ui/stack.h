@@ -19,7 +19,7 @@ class Stack : public MultiChildElement {
                  StackAlignment alignment = StackAlignment::top_left);
 
  protected:
-  Size perform_layout(const Constraints& constraints) override;
+  Size perform_layout(const Constraints& constraints, const FrameContext& frame) override;
 
  private:
   StackFit fit_;

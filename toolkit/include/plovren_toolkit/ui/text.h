@@ -24,7 +24,7 @@ class Text : public Element {
   void paint(Canvas& canvas, Point origin) override;
 
  protected:
-  Size perform_layout(const Constraints& constraints) override;
+  Size perform_layout(const Constraints& constraints, const FrameContext& frame) override;
 
  private:
   std::string text_;

@@ -1,19 +1,19 @@
 #pragma once
-// The process-wide meeting point of the toolkit and the frame that shows it:
-// the current window metrics and frame time, frame requests, end-of-frame
-// callbacks, tickers (animations) and observers of application events. All
-// of it is used on the UI thread only.
+// The process-wide meeting point of the application and the frame that shows
+// it, for what has no element or page at hand: the channels to the platform
+// thread, the asset folder, observers of application events, end-of-frame
+// callbacks, and the toast facility's frame requests and animation. Elements
+// and pages use their frame's context instead (see FrameContext). All of it
+// is used on the UI thread only.
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "plovren/frame.h"
 #include "plovren/image.h"
 #include "plovren_toolkit/ui/app_event_observer.h"
-#include "plovren_toolkit/ui/ticker.h"
+#include "plovren_toolkit/ui/frame_context.h"
 
 namespace plovren {
 class Messenger;
@@ -25,16 +25,8 @@ class UiBinding {
  public:
   static UiBinding& instance();
 
-  const WindowMetrics& metrics() const { return metrics_; }
-  // The time of the frame being made, or of the latest one between frames.
-  FrameTime frame_time() const { return frame_time_; }
-  // The host's clock (frame time between frames); the latest frame time
-  // when no host is attached.
-  FrameTime now() const;
-
-  // Asks for a frame as soon as allowed; nothing happens without a host.
+  // Asks the attached frame for a frame; nothing happens without one.
   void schedule_frame();
-  void schedule_frame_at(FrameTime time);
 
   // Runs fn once at the end of the next frame.
   void add_post_frame_callback(std::function<void()> fn);
@@ -43,9 +35,10 @@ class UiBinding {
   void remove_observer(AppEventObserver* observer);
   std::size_t observer_count() const { return observers_.size(); }
 
-  // Registers an animation; it is ticked until it reports the end.
-  void add_ticker(Ticker* ticker);
-  void remove_ticker(Ticker* ticker);
+  // Registers an animation with the attached frame, or with the next frame
+  // attached when there is none.
+  void add_ticker(std::weak_ptr<Ticker> ticker);
+  void remove_ticker(const Ticker* ticker);
 
   // The channels to the platform thread (plugins); null until the engine's
   // binding is set up.
@@ -57,36 +50,24 @@ class UiBinding {
   ImageCache* images() { return images_.get(); }
 
   // --- used by the frame that drives the toolkit ---
-  void set_host(FrameHost* host);
-  FrameHost* host() const { return host_; }
-  void set_metrics(const WindowMetrics& metrics);
+  // The context of the frame that shows the application (null: none).
+  void attach_frame(FrameContext* frame);
+  FrameContext* frame() const { return frame_; }
+  // Forgets the frame, callbacks, tickers waiting for a frame and observers
+  // (a frame going away).
+  void detach_frame();
+  void notify_metrics_changed();
   void notify_lifecycle(AppLifecycleState state);
-  // Ticks every ticker; returns the earliest frame time any of them wants.
-  std::optional<FrameTime> tick(FrameTime time);
   void run_post_frame_callbacks();
-  // Forgets callbacks, tickers and observers (a frame going away).
-  void reset();
-  // While the frame builds, requests are not passed on (the frame in
-  // progress is what they ask for); the frame asks afterwards for what is
-  // still dirty. Ending returns whether a ticker was added meanwhile.
-  void begin_build() { building_ = true, ticker_added_while_building_ = false; }
-  bool end_build() {
-    building_ = false;
-    return ticker_added_while_building_;
-  }
 
  private:
   UiBinding() = default;
 
-  FrameHost* host_ = nullptr;
+  FrameContext* frame_ = nullptr;
   Messenger* messenger_ = nullptr;
-  bool building_ = false;
-  bool ticker_added_while_building_ = false;
-  WindowMetrics metrics_;
-  FrameTime frame_time_{0};
   std::vector<std::function<void()>> post_frame_callbacks_;
   std::vector<AppEventObserver*> observers_;
-  std::vector<Ticker*> tickers_;
+  std::vector<std::weak_ptr<Ticker>> waiting_tickers_;
   std::unique_ptr<ImageCache> images_;
 };
 
