@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "plovren/canvas.h"
-#include "plovren_toolkit/ui/ui_binding.h"
+#include "plovren/image.h"
+#include "plovren_toolkit/ui/frame_context.h"
 
 namespace plovren::ui {
 namespace {
@@ -16,11 +18,10 @@ class AssetImageTest : public ::testing::Test {
     folder_ = std::filesystem::temp_directory_path() / ("toolkit_ui_assets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(folder_ / "images");
     ASSERT_TRUE(Bitmap(4, 4, 0xFFFF0000).save_png((folder_ / "images" / "red.png").string()));
-    UiBinding::instance().set_asset_folder(folder_.string());
-    frame_.set_images(UiBinding::instance().images());
+    images_ = std::make_unique<ImageCache>(folder_.string());
+    frame_.set_images(images_.get());
   }
   void TearDown() override {
-    UiBinding::instance().set_asset_folder("");
     std::filesystem::remove_all(folder_);
   }
   // Paints the element at the origin of a white 60 × 40 bitmap.
@@ -31,6 +32,7 @@ class AssetImageTest : public ::testing::Test {
     return target;
   }
   std::filesystem::path folder_;
+  std::unique_ptr<ImageCache> images_;
   FrameContext frame_;
 };
 
