@@ -17,6 +17,8 @@ function(plovren_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main plovren_warnings)
+  # Tests that draw text find the shipped fonts in the asset folder.
+  add_dependencies(${T_NAME} plovren_fonts)
   if(T_NETNS AND WIN32)
     add_test(NAME ${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-netns-guard $<TARGET_FILE:${T_NAME}> --gtest_color=no)
   elseif(T_NETNS)

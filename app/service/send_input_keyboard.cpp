@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "service/send_input_keyboard.h"
 
 #include <windows.h>
@@ -150,5 +148,3 @@ void SendInputKeyboard::sendKey(VirtualKey key) {
 }
 
 std::shared_ptr<KeyboardManager> KeyboardManager::createSystem() { return std::make_shared<SendInputKeyboard>(); }
-
-#endif

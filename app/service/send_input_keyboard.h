@@ -1,8 +1,6 @@
 #pragma once
 // SendInputKeyboard: the Windows back end of KeyboardManager (user32 SendInput).
 
-#ifdef _WIN32
-
 #include "service/keyboard_manager.h"
 
 class SendInputKeyboard : public KeyboardManager {
@@ -23,5 +21,3 @@ class SendInputKeyboard : public KeyboardManager {
   // record, so that a typing sequence ends there.
   void sendKey(VirtualKey key) override;
 };
-
-#endif

@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include "service/xtest_keyboard.h"
 
 #include <X11/XKBlib.h>
@@ -203,5 +201,3 @@ void XTestKeyboard::sendKey(VirtualKey key) {
 }
 
 std::shared_ptr<KeyboardManager> KeyboardManager::createSystem() { return XTestKeyboard::open(); }
-
-#endif

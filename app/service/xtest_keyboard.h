@@ -2,8 +2,6 @@
 // XTestKeyboard: the X11 back end of KeyboardManager, through the XTEST
 // extension, for the native Linux build.
 
-#ifndef _WIN32
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,5 +45,3 @@ class XTestKeyboard : public KeyboardManager {
   int xkbEventBase_;
   std::vector<unsigned char> boundSpares_;  // keycodes this keyboard bound, unbound when it closes
 };
-
-#endif

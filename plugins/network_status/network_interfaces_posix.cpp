@@ -1,4 +1,3 @@
-#ifndef _WIN32
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -30,4 +29,3 @@ std::vector<NetworkInterface> list_network_interfaces() {
 }
 
 }  // namespace plovren_plugins::network_status
-#endif

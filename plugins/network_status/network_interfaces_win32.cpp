@@ -1,4 +1,3 @@
-#ifdef _WIN32
 // winsock2.h must come before windows.h, which iphlpapi.h pulls in.
 #include <winsock2.h>
 #include <ws2ipdef.h>
@@ -46,4 +45,3 @@ std::vector<NetworkInterface> list_network_interfaces() {
 }
 
 }  // namespace plovren_plugins::network_status
-#endif

@@ -1,4 +1,3 @@
-#ifdef _WIN32
 // The Win32 side of the window manager. Sizes are logical pixels scaled by
 // the window's DPI; the host is per-monitor DPI aware, so everything the
 // window APIs take and give here is in physical pixels.
@@ -231,4 +230,3 @@ std::unique_ptr<WindowController> make_window_controller(PlovrenPluginRegistrarR
 }
 
 }  // namespace plovren_plugins::window_manager
-#endif

@@ -1,4 +1,3 @@
-#ifndef _WIN32
 // The X11 side of the window manager, for the Linux host. It talks to the
 // server over a connection of its own: window ids are global to the server,
 // and the host's connection belongs to the host's event loop. Logical pixels
@@ -367,4 +366,3 @@ std::unique_ptr<WindowController> make_window_controller(PlovrenPluginRegistrarR
 }
 
 }  // namespace plovren_plugins::window_manager
-#endif

@@ -1,5 +1,4 @@
 // The C API of the engine library for the Windows host (plovren_windows.h).
-#ifdef _WIN32
 #include <windows.h>
 
 #include <cstdio>
@@ -199,4 +198,3 @@ void PlovrenDesktopResyncOutputStreams(void) {
 }
 
 }  // extern "C"
-#endif

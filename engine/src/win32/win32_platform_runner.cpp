@@ -1,4 +1,3 @@
-#ifdef _WIN32
 #include "win32_platform_runner.h"
 
 namespace plovren {
@@ -41,4 +40,3 @@ LRESULT CALLBACK Win32PlatformRunner::WindowProc(HWND window, UINT message, WPAR
 }
 
 }  // namespace plovren
-#endif

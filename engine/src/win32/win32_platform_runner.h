@@ -2,7 +2,6 @@
 // The platform thread of the Windows host is its main thread with its message
 // loop: work is posted to a message-only window that the loop dispatches.
 
-#ifdef _WIN32
 #include <windows.h>
 
 #include <memory>
@@ -24,4 +23,3 @@ class Win32PlatformRunner : public PlatformRunner {
 };
 
 }  // namespace plovren
-#endif

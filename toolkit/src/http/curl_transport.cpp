@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -244,5 +242,3 @@ HttpResponse perform(const HttpRequest& request) {
 }
 
 }  // namespace plovren::http_transport
-
-#endif  // !_WIN32

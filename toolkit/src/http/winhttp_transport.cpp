@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include <windows.h>
 #include <winhttp.h>
 
@@ -209,5 +207,3 @@ HttpResponse perform(const HttpRequest& request) {
 }
 
 }  // namespace plovren::http_transport
-
-#endif  // _WIN32
