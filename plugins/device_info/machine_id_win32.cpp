@@ -1,14 +1,8 @@
+#include <windows.h>
+
 #include "machine_id.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fstream>
-#endif
-
 namespace plovren_plugins::device_info {
-
-#ifdef _WIN32
 
 std::optional<std::string> machine_id() {
   // The 64-bit view, so that a 32-bit build would not be redirected to a
@@ -30,21 +24,5 @@ std::optional<std::string> machine_id() {
   }
   return id;
 }
-
-#else
-
-std::optional<std::string> machine_id() {
-  for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-    std::ifstream file(path);
-    std::string id;
-    if (file && std::getline(file, id)) {
-      while (!id.empty() && (id.back() == '\r' || id.back() == ' ')) id.pop_back();
-      if (!id.empty()) return id;
-    }
-  }
-  return std::nullopt;
-}
-
-#endif
 
 }  // namespace plovren_plugins::device_info
