@@ -13,7 +13,7 @@ RouteObserver& App::routeObserver() {
   return *observer;
 }
 
-plovren::ui::AppSettings App::settings() {
+plovren::ui::AppSettings App::settings(KeyOutput keys) {
   using namespace plovren::ui;
   AppSettings s;
   s.title = "岚石AI助手";
@@ -23,11 +23,13 @@ plovren::ui::AppSettings App::settings() {
   s.localizations_delegates = {std::make_shared<ChineseDelegate>(), std::make_shared<DefaultCupertinoTextsDelegate>(),
                                std::make_shared<StandardTextsDelegate>(), std::make_shared<BasicTextsDelegate>()};
   s.supported_locales = {{"en", "US"}, {"zh", "Hans"}, {"zh", ""}};
-  s.home = [] { return std::make_shared<StartPage>(); };
+  s.home = [keys] { return std::make_shared<StartPage>(keys); };
   s.builder = ToastMan::init();
   s.navigator_observers = {&routeObserver()};
   s.design_size = {729, 540};
   return s;
 }
 
-std::unique_ptr<plovren::ui::AppFrame> App::createFrame() { return std::make_unique<plovren::ui::AppFrame>(settings()); }
+std::unique_ptr<plovren::ui::AppFrame> App::createFrame(KeyOutput keys) {
+  return std::make_unique<plovren::ui::AppFrame>(settings(keys));
+}

@@ -8,6 +8,7 @@
 
 #include "plovren_toolkit/ui/app_frame.h"
 #include "plovren_toolkit/ui/navigator_observer.h"
+#include "routes/home_page.h"
 
 // The scroll behaviour installed on desktop systems. No screen scrolls, so it
 // changes nothing visible; it exists so that the frame's settings are the
@@ -29,8 +30,9 @@ class App {
   // Reports route changes to nobody: no page subscribes to it.
   static RouteObserver& routeObserver();
 
-  // The frame's settings, built anew each time the frame is built.
-  static plovren::ui::AppSettings settings();
+  // The frame's settings, built anew each time the frame is built; `keys`:
+  // where the service screen's key events go.
+  static plovren::ui::AppSettings settings(KeyOutput keys);
   // The frame itself, ready to be attached to a view.
-  static std::unique_ptr<plovren::ui::AppFrame> createFrame();
+  static std::unique_ptr<plovren::ui::AppFrame> createFrame(KeyOutput keys);
 };

@@ -65,7 +65,8 @@ plovren::Task<void> appMain(plovren::AppContext* context) {
     windowManager.wait_until_ready_to_show(windowOptions(), onReady);
   }
 
-  static plovren::ui::AppFrame* frame = App::createFrame().release();  // lives until the process ends
+  static plovren::ui::AppFrame* frame =
+      App::createFrame(keyOutputFromArguments(context->arguments())).release();  // lives until the process ends
   context->set_frame_client(frame);
   context->on_shutdown([] { frame->shutdown(); });
 }

@@ -1,7 +1,7 @@
 #include "routes/home_page.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "common_library/common/common_component.h"
@@ -39,9 +39,13 @@ class UnavailableKeyboard : public KeyboardManager {
 };
 }  // namespace
 
-std::shared_ptr<KeyboardManager> createScreenKeyboard() {
-  const char* choice = std::getenv("KORVEL_KEYS");
-  if (choice && std::string(choice) == "print") return std::make_shared<PrintingKeyboard>(stdout);
+KeyOutput keyOutputFromArguments(const std::vector<std::string>& arguments) {
+  return std::find(arguments.begin(), arguments.end(), "--keys=print") != arguments.end() ? KeyOutput::printed
+                                                                                          : KeyOutput::typed;
+}
+
+std::shared_ptr<KeyboardManager> createScreenKeyboard(KeyOutput output) {
+  if (output == KeyOutput::printed) return std::make_shared<PrintingKeyboard>(stdout);
   try {
     return KeyboardManager::createSystem();
   } catch (const KeyboardUnavailable& e) {
@@ -49,12 +53,14 @@ std::shared_ptr<KeyboardManager> createScreenKeyboard() {
   }
 }
 
-std::unique_ptr<plovren::ui::PageState> HomePage::create_state() const { return std::make_unique<HomePageState>(); }
+std::unique_ptr<plovren::ui::PageState> HomePage::create_state() const {
+  return std::make_unique<HomePageState>(keys_);
+}
 
 void HomePageState::init_state() {
   BaseNoTitlePageState::init_state();
   relay_ = std::make_unique<RelayService>(
-      plovren::ui::UiBinding::instance().messenger(), createScreenKeyboard(),
+      plovren::ui::UiBinding::instance().messenger(), createScreenKeyboard(keys_),
       [](const std::string& text) { ToastMan::show(text); }, [this] { onRefreshState(); });
 }
 

@@ -11,7 +11,9 @@
 #include "plovren_toolkit/ui/stack.h"
 #include "routes/home_page.h"
 
-std::unique_ptr<plovren::ui::PageState> StartPage::create_state() const { return std::make_unique<StartPageState>(); }
+std::unique_ptr<plovren::ui::PageState> StartPage::create_state() const {
+  return std::make_unique<StartPageState>(keys_);
+}
 
 void StartPageState::init_state() {
   BaseNoTitlePageState::init_state();
@@ -36,8 +38,8 @@ void StartPageState::onBuildFinish() {
   // The timer belongs to the navigation, not to this page: it fires even if
   // the page went away meanwhile, as long as there is a navigator to push on.
   std::weak_ptr<plovren::ui::Navigator> navigator = context().navigator().weak_from_this();
-  plovren::EventLoop::current().call_later(kServiceScreenDelay, [navigator] {
-    if (auto nav = navigator.lock()) nav->push(std::make_shared<HomePage>());
+  plovren::EventLoop::current().call_later(kServiceScreenDelay, [navigator, keys = keys_] {
+    if (auto nav = navigator.lock()) nav->push(std::make_shared<HomePage>(keys));
   });
 }
 

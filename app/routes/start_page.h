@@ -8,14 +8,21 @@
 
 #include "common_library/routes/base/base_no_title_page.h"
 #include "plovren/task.h"
+#include "routes/home_page.h"
 
 class StartPage : public BaseNoTitlePage {
  public:
+  // `keys`: where the service screen's key events go.
+  explicit StartPage(KeyOutput keys = KeyOutput::typed) : keys_(keys) {}
   std::unique_ptr<plovren::ui::PageState> create_state() const override;
+
+ private:
+  KeyOutput keys_;
 };
 
 class StartPageState : public BaseNoTitlePageState {
  public:
+  explicit StartPageState(KeyOutput keys) : keys_(keys) {}
   // How long after the first frame the service screen opens.
   static constexpr std::chrono::seconds kServiceScreenDelay{2};
 
@@ -26,4 +33,7 @@ class StartPageState : public BaseNoTitlePageState {
   plovren::Task<void> init();
   plovren::Task<void> initLibrary();
   void initHttpManager();
+
+ private:
+  KeyOutput keys_;
 };

@@ -45,19 +45,14 @@ const std::string kAssetFolder = APP_ASSET_FOLDER;
 
 AppUnderTest::AppUnderTest(Lookup lookup, std::optional<std::string> address, plovren::Size size)
     : lookup_(lookup), address_(std::move(address)), view_(size) {
-  // The service screen reads this when it makes its keyboard: key events
-  // become lines on standard output instead of keys on a desktop.
-#ifdef _WIN32
-  _putenv_s("KORVEL_KEYS", "print");
-#else
-  setenv("KORVEL_KEYS", "print", 1);
-#endif
   // The bundled fonts, as the golden pictures were made with.
   plovren::Fonts::instance().set_asset_folder(kAssetFolder);
   plovren::Fonts::instance().use_system_fonts(false);
 
-  engine_ =
-      std::make_unique<plovren::Engine>(plovren::EngineProject{kAssetFolder, "icudtl.dat", kAppLibrary, {}}, platform_);
+  // The host argument the service screen's keyboard follows: key events
+  // become lines on standard output instead of keys on a desktop.
+  engine_ = std::make_unique<plovren::Engine>(
+      plovren::EngineProject{kAssetFolder, "icudtl.dat", kAppLibrary, {"--keys=print"}}, platform_);
   plovren::Messenger& messenger = engine_->messenger();
   messenger.set_method_handler("plovren/window_manager", [](const plovren::MethodCall& call, plovren::MethodResult r) {
     static const std::vector<std::string> known = {"ensureInitialized", "waitUntilReadyToShow", "show", "focus"};

@@ -149,7 +149,11 @@ TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEnds
   const plovren::Bitmap golden = plovren::Bitmap::load_png(GOLDEN_DIR "/service_running.png");
   ASSERT_GT(golden.width(), 0) << "no golden picture of the running service screen";
 
-  HostProcess host(HOST_PATH, {"KORVEL_KEYS"});
+  // Only the host's arguments choose printed keys: a stray switch of that
+  // name in the environment changes nothing, the host still types.
+  setenv("KORVEL_KEYS", "print", 1);
+  HostProcess host(HOST_PATH, {});
+  unsetenv("KORVEL_KEYS");
   ASSERT_TRUE(host.started());
 
   // The window shows the running service screen: start page, two seconds,
@@ -213,7 +217,7 @@ TEST_F(LinuxHost, AnOptimisedRunPrintsNothingButThePasteLabel) {
 #ifndef NDEBUG
   GTEST_SKIP() << "a development build writes page traces; this holds for the optimised build";
 #endif
-  HostProcess host(HOST_PATH, {"KORVEL_KEYS"});
+  HostProcess host(HOST_PATH, {});
   ASSERT_TRUE(host.started());
   auto client = connectWhenListening(20s);
   ASSERT_TRUE(client) << "the host did not start the relay";
