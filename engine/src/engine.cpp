@@ -3,11 +3,42 @@
 #include <cstdio>
 #include <future>
 #include <mutex>
+#include <utility>
 
+#include "plovren/text.h"
 #include "plovren/ui_thread.h"
 #include "shared_library.h"
 
 namespace plovren {
+
+struct ViewAttachment::Link {
+  std::mutex mutex;
+  Engine* engine = nullptr;  // null once the engine is gone
+};
+
+ViewAttachment::ViewAttachment(ViewAttachment&& other) noexcept
+    : link_(std::move(other.link_)), view_(std::exchange(other.view_, nullptr)) {}
+
+ViewAttachment& ViewAttachment::operator=(ViewAttachment&& other) noexcept {
+  if (this != &other) {
+    reset();
+    link_ = std::move(other.link_);
+    view_ = std::exchange(other.view_, nullptr);
+  }
+  return *this;
+}
+
+void ViewAttachment::reset() {
+  if (!link_) return;
+  {
+    // Held while detaching, so that the engine cannot go meanwhile; the UI
+    // thread never takes it.
+    std::lock_guard lock(link_->mutex);
+    if (link_->engine) link_->engine->detach_view(view_);
+  }
+  link_.reset();
+  view_ = nullptr;
+}
 
 struct Engine::Impl {
   UiThread ui;
@@ -39,12 +70,20 @@ void AppContext::set_frame_client(FrameClient* client) {
 void AppContext::on_shutdown(std::function<void()> fn) { engine_.impl_->shutdown_hooks.push_back(std::move(fn)); }
 
 Engine::Engine(EngineProject project, PlatformRunner& platform)
-    : project_(std::move(project)), impl_(std::make_unique<Impl>(*this)) {
+    : project_(std::move(project)), impl_(std::make_unique<Impl>(*this)), link_(std::make_shared<ViewAttachment::Link>()) {
+  link_->engine = this;
   messenger_ = std::make_unique<Messenger>(impl_->ui.loop(), platform);
   plugins_ = std::make_unique<PluginRegistry>(*messenger_);
+  Fonts::instance().set_asset_folder(project_.asset_folder);
 }
 
-Engine::~Engine() { shutdown(); }
+Engine::~Engine() {
+  {
+    std::lock_guard lock(link_->mutex);
+    link_->engine = nullptr;
+  }
+  shutdown();
+}
 
 EventLoop& Engine::loop() { return impl_->ui.loop(); }
 
@@ -64,6 +103,19 @@ bool Engine::start() {
   impl_->running = true;
   loop().post([this, entry] { entry(&impl_->context); });
   return true;
+}
+
+ViewAttachment Engine::attach_view(View& view) {
+  set_view(&view);
+  return ViewAttachment(link_, &view);
+}
+
+void Engine::detach_view(View* view) {
+  {
+    std::lock_guard lock(impl_->view_mutex);
+    if (impl_->view != view) return;  // replaced by a later attachment
+  }
+  set_view(nullptr);
 }
 
 void Engine::set_view(View* view) {

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "plovren/engine.h"
-#include "plovren/text.h"
+#include "plovren/hosted_engine.h"
 #include "plovren/x11_view.h"
 #include "plugin_entries.h"
 #include "x11_platform_runner.h"
@@ -55,23 +54,26 @@ int main(int argc, char** argv) {
   const std::string data = executable_folder() + "/data";
   plovren::EngineProject project{data + "/plovren_assets", data + "/icudtl.dat", data + "/app.so", {}};
   for (int i = 1; i < argc; ++i) project.arguments.emplace_back(argv[i]);
-  plovren::Fonts::instance().set_asset_folder(project.asset_folder);
 
-  X11PlatformRunner platform;
-  auto engine = std::make_unique<plovren::Engine>(project, platform);
-  auto view = std::make_unique<plovren::X11View>(engine->loop(), window, plovren::Size{1280, 720});
-  if (!view->valid()) {
+  auto runner = std::make_unique<X11PlatformRunner>();
+  X11PlatformRunner& platform = *runner;
+  auto hosted = std::make_unique<plovren::HostedEngine>(std::move(project), std::move(runner));
+  hosted->engine().plugins().set_top_level_window(static_cast<std::intptr_t>(window));
+  const bool started = hosted->start([window](plovren::EventLoop& ui_loop) -> std::unique_ptr<plovren::View> {
+    auto view = std::make_unique<plovren::X11View>(ui_loop, window, plovren::Size{1280, 720});
+    if (!view->valid()) return nullptr;
+    return view;
+  });
+  if (!started) {
+    if (!hosted->error().empty()) std::fprintf(stderr, "%s\n", hosted->error().c_str());
     std::fputs("Failed to create view controller.\n", stderr);
-    return 1;
-  }
-  engine->plugins().set_top_level_window(static_cast<std::intptr_t>(window));
-  engine->set_view(view.get());
-  if (!engine->start()) {
-    std::fprintf(stderr, "%s\nFailed to create view controller.\n", engine->error().c_str());
+    hosted.reset();
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
     return 1;
   }
   for (const auto& plugin : kNativePlugins)
-    plugin.register_with_registrar(engine->plugins().registrar(plugin.name));
+    plugin.register_with_registrar(hosted->engine().plugins().registrar(plugin.name));
 
   std::signal(SIGINT, [](int) { g_interrupted = 1; });
   std::signal(SIGTERM, [](int) { g_interrupted = 1; });
@@ -87,10 +89,7 @@ int main(int argc, char** argv) {
   }
 
   // As on Windows: the engine (and with it the relay) ends before the window.
-  engine->shutdown();
-  view.reset();
-  platform.drain();
-  engine.reset();
+  hosted.reset();
   XDestroyWindow(display, window);
   XCloseDisplay(display);
   return 0;

@@ -46,7 +46,6 @@ const std::string kAssetFolder = APP_ASSET_FOLDER;
 AppUnderTest::AppUnderTest(Lookup lookup, std::optional<std::string> address, plovren::Size size)
     : lookup_(lookup), address_(std::move(address)), view_(size) {
   // The bundled fonts, as the golden pictures were made with.
-  plovren::Fonts::instance().set_asset_folder(kAssetFolder);
   plovren::Fonts::instance().use_system_fonts(false);
 
   // The host argument the service screen's keyboard follows: key events
@@ -87,7 +86,7 @@ AppUnderTest::~AppUnderTest() {
 }
 
 bool AppUnderTest::start() {
-  engine_->set_view(&view_);
+  attachment_ = engine_->attach_view(view_);
   return engine_->start();
 }
 

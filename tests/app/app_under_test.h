@@ -93,6 +93,7 @@ class AppUnderTest {
   std::thread platformThread_;
   ObservedView view_;
   std::unique_ptr<plovren::Engine> engine_;
+  plovren::ViewAttachment attachment_;
 
   mutable std::mutex mutex_;
   std::condition_variable lookupAsked_;

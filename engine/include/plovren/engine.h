@@ -1,7 +1,8 @@
 #pragma once
 // The engine: the UI thread, the channels to the platform thread, the plugin
 // registry, and the application code loaded from its file and run on the UI
-// thread. The host creates it, gives it a view, and destroys it on close.
+// thread. The host creates it, attaches a view, and destroys it on close
+// (HostedEngine in hosted_engine.h does all three in the one right order).
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,34 @@ struct EngineProject {
 
 class Engine;
 
+// A view attached to an engine (Engine::attach_view). Destroying or
+// resetting the handle detaches the view: when that returns, the engine's UI
+// thread no longer uses it. Made after the view, in the same scope or object,
+// the handle goes before the view whatever order the rest is destroyed in.
+// It may outlive the engine: it then detaches nothing.
+class ViewAttachment {
+ public:
+  ViewAttachment() = default;
+  ~ViewAttachment() { reset(); }
+  ViewAttachment(ViewAttachment&& other) noexcept;
+  ViewAttachment& operator=(ViewAttachment&& other) noexcept;
+  ViewAttachment(const ViewAttachment&) = delete;
+  ViewAttachment& operator=(const ViewAttachment&) = delete;
+
+  // Detaches the view now (if the engine still shows it); any thread.
+  void reset();
+
+  // Shared by an engine and the handles it gave out; the engine clears it
+  // when it goes.
+  struct Link;
+
+ private:
+  friend class Engine;
+  ViewAttachment(std::shared_ptr<Link> link, View* view) : link_(std::move(link)), view_(view) {}
+  std::shared_ptr<Link> link_;
+  View* view_ = nullptr;
+};
+
 // What the application code's entry gets: everything it may use of the
 // engine, on the UI thread.
 class AppContext {
@@ -49,6 +78,7 @@ class AppContext {
 
 class Engine {
  public:
+  // Text is shaped with the fonts of the project's asset folder.
   Engine(EngineProject project, PlatformRunner& platform);
   ~Engine();  // shuts down if still running
   Engine(const Engine&) = delete;
@@ -59,8 +89,9 @@ class Engine {
   bool start();
   const std::string& error() const { return error_; }
 
-  // The view that shows the UI. Thread-safe; may come before or after start().
-  void set_view(View* view);
+  // Makes `view` the one that shows the UI (in place of any attached before)
+  // until the returned handle goes. Any thread; before or after start().
+  [[nodiscard]] ViewAttachment attach_view(View& view);
 
   // Disposes the application (shutdown hooks on the UI thread), stops the UI
   // loop and joins its thread. Safe to call twice.
@@ -73,6 +104,11 @@ class Engine {
 
  private:
   friend class AppContext;
+  friend class ViewAttachment;
+  // Any thread; waits until the UI thread took the change over, so that a
+  // view being detached is no longer used when this returns.
+  void set_view(View* view);
+  void detach_view(View* view);  // only while `view` is the attached one
   void connect_view_and_client();  // UI thread
 
   struct Impl;
@@ -80,6 +116,7 @@ class Engine {
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<Messenger> messenger_;
   std::unique_ptr<PluginRegistry> plugins_;
+  std::shared_ptr<ViewAttachment::Link> link_;
   std::string error_;
 };
 

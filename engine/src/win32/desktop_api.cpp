@@ -5,7 +5,7 @@
 #include <iostream>
 #include <memory>
 
-#include "plovren/engine.h"
+#include "plovren/hosted_engine.h"
 #include "plovren/plovren_windows.h"
 #include "plovren/text.h"
 #include "plovren/utf.h"
@@ -13,17 +13,15 @@
 #include "win32_platform_runner.h"
 
 struct PlovrenDesktopEngine {
-  std::unique_ptr<plovren::Win32PlatformRunner> platform;
-  std::unique_ptr<plovren::Engine> engine;
-  // The view of the controller that owns this engine; it outlives the UI
-  // loop, so work posted to the loop may use it.
+  std::unique_ptr<plovren::HostedEngine> hosted;
+  // The view once the controller made it; it outlives the UI loop, so work
+  // posted to the loop may use it.
   plovren::Win32View* view = nullptr;
 };
 
 struct PlovrenDesktopViewController {
   PlovrenDesktopEngine* engine = nullptr;  // owned
   HWND holder = nullptr;                   // the view's parent until the host adopts it
-  std::unique_ptr<plovren::Win32View> view;
 };
 
 namespace {
@@ -57,12 +55,11 @@ HWND create_holder(int width, int height) {
                          GetModuleHandleW(nullptr), nullptr);
 }
 
-void destroy_engine(PlovrenDesktopEngine* engine) {
-  if (!engine) return;
-  engine->engine->shutdown();
-  // Queued platform work runs now, while the engine's channels still exist.
-  engine->platform.reset();
+// The engine's own order: the application, the view, the platform work
+// still queued, the engine; the holder window after its view.
+void destroy(PlovrenDesktopEngine* engine, HWND holder) {
   delete engine;
+  if (holder) DestroyWindow(holder);
 }
 
 }  // namespace
@@ -78,9 +75,8 @@ PlovrenDesktopEngineRef PlovrenDesktopEngineCreate(const PlovrenDesktopEnginePro
   for (int i = 0; i < properties->entry_argument_count && properties->entry_arguments; ++i)
     project.arguments.emplace_back(properties->entry_arguments[i] ? properties->entry_arguments[i] : "");
   auto* engine = new PlovrenDesktopEngine;
-  engine->platform = std::make_unique<plovren::Win32PlatformRunner>();
-  engine->engine = std::make_unique<plovren::Engine>(std::move(project), *engine->platform);
-  plovren::Fonts::instance().set_asset_folder(engine->engine->project().asset_folder);
+  engine->hosted =
+      std::make_unique<plovren::HostedEngine>(std::move(project), std::make_unique<plovren::Win32PlatformRunner>());
   return engine;
 }
 
@@ -90,26 +86,23 @@ PlovrenDesktopViewControllerRef PlovrenDesktopViewControllerCreate(int width, in
   auto controller = std::make_unique<PlovrenDesktopViewController>();
   controller->engine = engine;
   controller->holder = create_holder(width, height);
-  if (controller->holder)
-    controller->view = std::make_unique<plovren::Win32View>(engine->engine->loop(), controller->holder);
-  if (!controller->view || !controller->view->hwnd()) {
-    destroy_engine(engine);
-    if (controller->holder) DestroyWindow(controller->holder);
-    return nullptr;
-  }
-  HWND view_window = controller->view->hwnd();
-  engine->engine->plugins().set_top_level_window_provider(
-      [view_window] { return reinterpret_cast<std::intptr_t>(GetAncestor(view_window, GA_ROOT)); });
-  engine->engine->set_view(controller->view.get());
-  engine->view = controller->view.get();
+  plovren::Engine& core = engine->hosted->engine();
+  HWND holder = controller->holder;
   // The host writes the one line about a failure; the reason stays out of
   // standard error so that the host's message is all there is.
-  if (!engine->engine->start()) {
-    engine->engine->set_view(nullptr);
+  const bool started =
+      holder && engine->hosted->start([&](plovren::EventLoop& ui_loop) -> std::unique_ptr<plovren::View> {
+        auto view = std::make_unique<plovren::Win32View>(ui_loop, holder);
+        HWND view_window = view->hwnd();
+        if (!view_window) return nullptr;
+        core.plugins().set_top_level_window_provider(
+            [view_window] { return reinterpret_cast<std::intptr_t>(GetAncestor(view_window, GA_ROOT)); });
+        engine->view = view.get();
+        return view;
+      });
+  if (!started) {
     engine->view = nullptr;
-    controller->view.reset();
-    DestroyWindow(controller->holder);
-    destroy_engine(engine);
+    destroy(engine, holder);
     return nullptr;
   }
   return controller.release();
@@ -117,11 +110,8 @@ PlovrenDesktopViewControllerRef PlovrenDesktopViewControllerCreate(int width, in
 
 void PlovrenDesktopViewControllerDestroy(PlovrenDesktopViewControllerRef controller) {
   if (!controller) return;
-  // The application is disposed and the UI loop stopped before the view goes.
-  controller->engine->engine->shutdown();
-  controller->view.reset();
-  if (controller->holder) DestroyWindow(controller->holder);
-  destroy_engine(controller->engine);
+  // The view goes with the engine, before the window that holds it.
+  destroy(controller->engine, controller->holder);
   delete controller;
 }
 
@@ -130,7 +120,8 @@ PlovrenDesktopEngineRef PlovrenDesktopViewControllerGetEngine(PlovrenDesktopView
 }
 
 PlovrenDesktopViewRef PlovrenDesktopViewControllerGetView(PlovrenDesktopViewControllerRef controller) {
-  return controller && controller->view ? reinterpret_cast<PlovrenDesktopViewRef>(controller->view.get()) : nullptr;
+  return controller && controller->engine->view ? reinterpret_cast<PlovrenDesktopViewRef>(controller->engine->view)
+                                               : nullptr;
 }
 
 HWND PlovrenDesktopViewGetHWND(PlovrenDesktopViewRef view) {
@@ -143,7 +134,7 @@ bool PlovrenDesktopViewControllerHandleTopLevelWindowProc(PlovrenDesktopViewCont
   // The host's close path runs on WM_DESTROY; nobody may swallow it.
   if (!controller || message == WM_DESTROY) return false;
   std::intptr_t r = 0;
-  if (!controller->engine->engine->plugins().dispatch_window_message(reinterpret_cast<std::intptr_t>(hwnd), message,
+  if (!controller->engine->hosted->engine().plugins().dispatch_window_message(reinterpret_cast<std::intptr_t>(hwnd), message,
                                                                       wparam, lparam, &r))
     return false;
   if (result) *result = r;
@@ -155,14 +146,14 @@ void PlovrenDesktopEngineReloadSystemFonts(PlovrenDesktopEngineRef engine) {
   // Glyphs are cached on the UI thread: forget them there, then paint the
   // texts already on screen again with the fonts as they are now.
   plovren::Win32View* view = engine->view;
-  engine->engine->loop().post([view] {
+  engine->hosted->engine().loop().post([view] {
     plovren::Fonts::instance().reload();
     if (view) view->repaint();
   });
 }
 
 PlovrenDesktopPluginRegistryRef PlovrenDesktopEngineGetPluginRegistry(PlovrenDesktopEngineRef engine) {
-  return engine ? reinterpret_cast<PlovrenDesktopPluginRegistryRef>(&engine->engine->plugins()) : nullptr;
+  return engine ? reinterpret_cast<PlovrenDesktopPluginRegistryRef>(&engine->hosted->engine().plugins()) : nullptr;
 }
 
 PlovrenPluginRegistrarRef PlovrenDesktopPluginRegistryGetRegistrarForPlugin(PlovrenDesktopPluginRegistryRef registry,
