@@ -70,7 +70,9 @@ void AppContext::set_frame_client(FrameClient* client) {
 void AppContext::on_shutdown(std::function<void()> fn) { engine_.impl_->shutdown_hooks.push_back(std::move(fn)); }
 
 Engine::Engine(EngineProject project, PlatformRunner& platform)
-    : project_(std::move(project)), impl_(std::make_unique<Impl>(*this)), link_(std::make_shared<ViewAttachment::Link>()) {
+    : project_(std::move(project)),
+      impl_(std::make_unique<Impl>(*this)),
+      link_(std::make_shared<ViewAttachment::Link>()) {
   link_->engine = this;
   messenger_ = std::make_unique<Messenger>(impl_->ui.loop(), platform);
   plugins_ = std::make_unique<PluginRegistry>(*messenger_);

@@ -170,9 +170,9 @@ TEST(HostedEngine, EndsTheApplicationThenTheViewThenThePlatformWork) {
   }
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("test app shutdown hook\n"), std::string::npos) << out;
-  EXPECT_EQ(log.entries(), (std::vector<std::string>{"view shows nothing", "application running",
-                                                     "view shows nothing", "view gone",
-                                                     "platform runs what is queued", "queued platform work"}));
+  EXPECT_EQ(log.entries(),
+            (std::vector<std::string>{"view shows nothing", "application running", "view shows nothing", "view gone",
+                                      "platform runs what is queued", "queued platform work"}));
 }
 
 TEST(HostedEngine, AFailedStartLeavesNothingThatUsesTheView) {

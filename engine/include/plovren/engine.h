@@ -108,7 +108,7 @@ class Engine {
   // Any thread; waits until the UI thread took the change over, so that a
   // view being detached is no longer used when this returns.
   void set_view(View* view);
-  void detach_view(View* view);  // only while `view` is the attached one
+  void detach_view(View* view);    // only while `view` is the attached one
   void connect_view_and_client();  // UI thread
 
   struct Impl;

@@ -45,8 +45,8 @@ class HostedEngine {
   View* view() const { return view_.get(); }
 
  private:
-  // Destroyed in the reverse order only as a fallback: the destructor takes
-  // them down one by one in the order above.
+  // The destructor takes these down one by one in the order above, not in
+  // the reverse order of their declaration.
   std::unique_ptr<PlatformRunner> platform_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<View> view_;

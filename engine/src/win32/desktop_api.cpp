@@ -121,7 +121,7 @@ PlovrenDesktopEngineRef PlovrenDesktopViewControllerGetEngine(PlovrenDesktopView
 
 PlovrenDesktopViewRef PlovrenDesktopViewControllerGetView(PlovrenDesktopViewControllerRef controller) {
   return controller && controller->engine->view ? reinterpret_cast<PlovrenDesktopViewRef>(controller->engine->view)
-                                               : nullptr;
+                                                : nullptr;
 }
 
 HWND PlovrenDesktopViewGetHWND(PlovrenDesktopViewRef view) {
@@ -134,8 +134,8 @@ bool PlovrenDesktopViewControllerHandleTopLevelWindowProc(PlovrenDesktopViewCont
   // The host's close path runs on WM_DESTROY; nobody may swallow it.
   if (!controller || message == WM_DESTROY) return false;
   std::intptr_t r = 0;
-  if (!controller->engine->hosted->engine().plugins().dispatch_window_message(reinterpret_cast<std::intptr_t>(hwnd), message,
-                                                                      wparam, lparam, &r))
+  if (!controller->engine->hosted->engine().plugins().dispatch_window_message(reinterpret_cast<std::intptr_t>(hwnd),
+                                                                              message, wparam, lparam, &r))
     return false;
   if (result) *result = r;
   return true;
