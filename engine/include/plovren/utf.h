@@ -1,6 +1,8 @@
 #pragma once
-// Conversions between UTF-8 (the engine's text everywhere) and UTF-16
-// (Windows file names and window texts).
+// Conversions of whole texts between UTF-8 (the engine's text everywhere),
+// UTF-16 (Windows file names and window texts) and code points (text layout).
+// They never fail: for the strict, chunked decoding of bytes from outside
+// see utf8_decoder.h.
 
 #include <string>
 #include <string_view>
@@ -8,7 +10,10 @@
 namespace plovren {
 
 // Invalid input (an unpaired surrogate, a malformed byte) becomes U+FFFD.
+// From UTF-8, each byte that does not start a well-formed character gives one
+// U+FFFD and decoding goes on with the byte after it.
 std::u16string utf8_to_utf16(std::string_view utf8);
+std::u32string utf8_to_utf32(std::string_view utf8);
 std::string utf16_to_utf8(std::u16string_view utf16);
 
 #ifdef _WIN32

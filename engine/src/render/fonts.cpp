@@ -9,8 +9,8 @@
 #include "executable_dir.h"
 #include "font_face.h"
 #include "plovren/text.h"
+#include "plovren/utf.h"
 #include "text_line_breaker.h"
-#include "utf8.h"
 
 namespace plovren {
 
@@ -138,7 +138,7 @@ TextLayout Fonts::layout(std::string_view utf8, const TextStyle& style, float ma
   // Half the leading above the text, half below, as in CSS.
   float baseline = (line_height - (m.ascent - m.descent)) / 2 + m.ascent;
 
-  std::u32string text = render::decode_utf8(utf8);
+  std::u32string text = utf8_to_utf32(utf8);
   std::vector<render::ShapedChar> chars;
   chars.reserve(text.size());
   for (char32_t cp : text) {
