@@ -2,18 +2,21 @@
 
 namespace plovren {
 
+QueuePlatformRunner::QueuePlatformRunner(std::function<void()> wake) : wake_(std::move(wake)) {}
+
 void QueuePlatformRunner::post(std::function<void()> fn) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(fn));
   }
-  wake_.notify_one();
+  work_.notify_one();
+  if (wake_) wake_();
 }
 
 void QueuePlatformRunner::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
+    work_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
     if (stopped_) {
       // A stop() that came before run() ends this run at once; the next
       // run() starts afresh.
@@ -33,7 +36,20 @@ void QueuePlatformRunner::stop() {
     std::lock_guard lock(mutex_);
     stopped_ = true;
   }
-  wake_.notify_all();
+  work_.notify_all();
+}
+
+void QueuePlatformRunner::run_queued() {
+  for (;;) {
+    std::function<void()> fn;
+    {
+      std::lock_guard lock(mutex_);
+      if (queue_.empty()) return;
+      fn = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    fn();
+  }
 }
 
 }  // namespace plovren

@@ -18,11 +18,9 @@ X11PlatformRunner::~X11PlatformRunner() {
   if (wake_write_ >= 0) close(wake_write_);
 }
 
-void X11PlatformRunner::post(std::function<void()> fn) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(fn));
-  }
+void X11PlatformRunner::post(std::function<void()> fn) { queue_.post(std::move(fn)); }
+
+void X11PlatformRunner::wake() {
   const char byte = 1;
   [[maybe_unused]] auto written = write(wake_write_, &byte, 1);  // a full pipe is already a pending wake-up
 }
@@ -38,15 +36,4 @@ void X11PlatformRunner::wait_and_run(int x_connection_fd) {
   drain();
 }
 
-void X11PlatformRunner::drain() {
-  for (;;) {
-    std::function<void()> fn;
-    {
-      std::lock_guard lock(mutex_);
-      if (queue_.empty()) return;
-      fn = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    fn();
-  }
-}
+void X11PlatformRunner::drain() { queue_.run_queued(); }

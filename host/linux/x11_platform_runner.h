@@ -1,17 +1,17 @@
 #pragma once
 // The Linux host's platform thread: its main thread, which waits on the X
 // connection and on a wake-up pipe together, so that posted work and window
-// events are handled by one loop without polling.
+// events are handled by one loop without polling. The work itself is a
+// QueuePlatformRunner's; this adds only the pipe that wakes the loop.
 
-#include <deque>
 #include <functional>
-#include <mutex>
 
 #include "plovren/platform_runner.h"
 
 class X11PlatformRunner : public plovren::PlatformRunner {
  public:
   X11PlatformRunner();
+  // Runs what is still queued.
   ~X11PlatformRunner() override;
   void post(std::function<void()> fn) override;
 
@@ -22,7 +22,8 @@ class X11PlatformRunner : public plovren::PlatformRunner {
   void drain();
 
  private:
+  void wake();
+
   int wake_read_ = -1, wake_write_ = -1;
-  std::mutex mutex_;
-  std::deque<std::function<void()>> queue_;
+  plovren::QueuePlatformRunner queue_{[this] { wake(); }};
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The platform (main) thread as the engine sees it: a place to post work.
-// The Windows host posts through its message loop, the X11 host through its
-// event loop; QueuePlatformRunner serves tools and tests.
+// Every host's platform thread is a QueuePlatformRunner: tools and tests run
+// it with run(); the Windows and X11 hosts wait in their own message or event
+// loop, which the runner's wake-up brings round to run_queued().
 
 #include <condition_variable>
 #include <deque>
@@ -17,17 +18,26 @@ class PlatformRunner {
   virtual void post(std::function<void()> fn) = 0;
 };
 
-// A platform thread made of a plain queue: run() drains it on the calling
-// thread until stop().
+// Posted work in one queue, run in the order it was posted.
 class QueuePlatformRunner : public PlatformRunner {
  public:
+  // wake: called on the posting thread after each post(), for a platform
+  // thread that waits somewhere other than in run() (a window system's
+  // loop); it must not block. Work still queued when the runner is destroyed
+  // is destroyed unrun.
+  explicit QueuePlatformRunner(std::function<void()> wake = {});
   void post(std::function<void()> fn) override;
+  // Runs the queue on the calling thread, waiting for work, until stop().
   void run();
   void stop();
+  // Runs what is queued, and what that posts, until the queue is empty;
+  // returns without waiting.
+  void run_queued();
 
  private:
+  std::function<void()> wake_;
   std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable work_;
   std::deque<std::function<void()>> queue_;
   bool stopped_ = false;
 };

@@ -1,10 +1,9 @@
 #pragma once
 // The platform thread of the Windows host is its main thread with its message
-// loop: work is posted to a message-only window that the loop dispatches.
+// loop: work waits in a QueuePlatformRunner, and each post() wakes the loop
+// with a message to a message-only window, which runs the queue.
 
 #include <windows.h>
-
-#include <memory>
 
 #include "plovren/platform_runner.h"
 
@@ -14,12 +13,14 @@ class Win32PlatformRunner : public PlatformRunner {
  public:
   // Must be created on the thread that runs the message loop.
   Win32PlatformRunner();
+  // Runs what is still queued.
   ~Win32PlatformRunner() override;
   void post(std::function<void()> fn) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   HWND window_ = nullptr;
+  QueuePlatformRunner queue_;
 };
 
 }  // namespace plovren
