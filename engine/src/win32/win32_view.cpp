@@ -3,10 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cmath>
 #include <mutex>
 
-#include "plovren/frame_scheduler.h"
+#include "plovren/frame_handover.h"
 #include "plovren/plovren_windows.h"
 
 namespace plovren {
@@ -39,42 +38,20 @@ UINT window_dpi(HWND hwnd) {
 
 }  // namespace
 
-// What the UI thread and the platform thread share. Posted work holds it
-// weakly, so a view destroyed with work still queued is simply skipped.
+// The window's side of the view; the frames and what the UI thread shares
+// with this thread are in `frames`.
 struct Win32View::Impl {
-  EventLoop& ui_loop;
-  std::atomic<HWND> hwnd{nullptr};  // set on the platform thread, read by present()
-  // UI thread only.
-  FrameScheduler scheduler;
-  // Shared between the threads under `mutex`: the latest finished frame.
-  std::mutex mutex;
-  Bitmap front;
+  std::atomic<HWND> hwnd{nullptr};  // set on the platform thread, read by the wake-up on the UI thread
   // Platform thread only.
   bool pressed = false;
   float pixel_ratio = 1;
   std::function<void()> on_painted;
-  std::shared_ptr<Impl*> token;
+  FrameHandover frames;
 
   explicit Impl(EventLoop& loop)
-      : ui_loop(loop), scheduler(&loop, [this](Bitmap& frame) { present(frame); }),
-        token(std::make_shared<Impl*>(this)) {}
-
-  // UI thread: swaps the finished frame in and asks the window to repaint.
-  void present(Bitmap& frame) {
-    {
-      std::lock_guard lock(mutex);
-      std::swap(front, frame);
-    }
-    if (HWND target = hwnd.load()) InvalidateRect(target, nullptr, FALSE);
-  }
-
-  template <typename Fn>
-  void post_to_ui(Fn fn) {
-    std::weak_ptr<Impl*> weak = token;
-    ui_loop.post([weak, fn = std::move(fn)]() mutable {
-      if (auto alive = weak.lock()) fn(**alive);
-    });
-  }
+      : frames(loop, [this] {
+          if (HWND target = hwnd.load()) InvalidateRect(target, nullptr, FALSE);
+        }) {}
 
   void post_metrics() {
     // While the top-level window is minimised the view keeps its last
@@ -88,15 +65,14 @@ struct Win32View::Impl {
     m.pixel_ratio = pixel_ratio;
     m.size = {static_cast<float>(client.right - client.left) / pixel_ratio,
               static_cast<float>(client.bottom - client.top) / pixel_ratio};
-    post_to_ui([m](Impl& self) { self.scheduler.set_metrics(m); });
+    frames.post_metrics(m);
   }
 
   void post_pointer(PointerEvent::Kind kind, LPARAM lparam, PointerEvent::Button button) {
     // GET_X_LPARAM: signed, since a captured mouse can be left of the window.
     float x = static_cast<float>(static_cast<short>(LOWORD(lparam))) / pixel_ratio;
     float y = static_cast<float>(static_cast<short>(HIWORD(lparam))) / pixel_ratio;
-    PointerEvent event{kind, {x, y}, button};
-    post_to_ui([event](Impl& self) { self.scheduler.dispatch_pointer(event); });
+    frames.post_pointer({kind, {x, y}, button});
   }
 
   void on_button(bool down, LPARAM lparam, PointerEvent::Button button) {
@@ -119,19 +95,20 @@ struct Win32View::Impl {
     GetClientRect(hwnd, &client);
     int shown_width = 0, shown_height = 0;
     {
-      std::lock_guard lock(mutex);
-      if (front.width() > 0) {
+      auto front = frames.front();
+      const Bitmap& frame = front.bitmap();
+      if (frame.width() > 0) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = front.width();
-        info.bmiHeader.biHeight = -front.height();  // top-down rows
+        info.bmiHeader.biWidth = frame.width();
+        info.bmiHeader.biHeight = -frame.height();  // top-down rows
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(dc, 0, 0, front.width(), front.height(), 0, 0, 0, front.height(), front.pixels().data(),
+        SetDIBitsToDevice(dc, 0, 0, frame.width(), frame.height(), 0, 0, 0, frame.height(), frame.pixels().data(),
                           &info, DIB_RGB_COLORS);
-        shown_width = front.width();
-        shown_height = front.height();
+        shown_width = frame.width();
+        shown_height = frame.height();
       }
     }
     // Between a resize and the next frame the window may be larger than the
@@ -229,19 +206,19 @@ Win32View::Win32View(EventLoop& ui_loop, HWND__* parent) : impl_(std::make_uniqu
 
 Win32View::~Win32View() {
   // Queued input and metrics for this view are dropped from here on.
-  impl_->token.reset();
+  impl_->frames.close();
   if (impl_->hwnd) DestroyWindow(impl_->hwnd);
 }
 
 HWND__* Win32View::hwnd() const { return impl_->hwnd; }
 
-void Win32View::set_client(FrameClient* client) { impl_->scheduler.set_client(client); }
+void Win32View::set_client(FrameClient* client) { impl_->frames.set_client(client); }
 
-const WindowMetrics& Win32View::metrics() const { return impl_->scheduler.metrics(); }
+const WindowMetrics& Win32View::metrics() const { return impl_->frames.metrics(); }
 
-int Win32View::frame_count() const { return impl_->scheduler.frame_count(); }
+int Win32View::frame_count() const { return impl_->frames.frame_count(); }
 
-void Win32View::repaint() { impl_->scheduler.request_frame(); }
+void Win32View::repaint() { impl_->frames.request_frame(); }
 
 void Win32View::set_on_painted(std::function<void()> callback) { impl_->on_painted = std::move(callback); }
 

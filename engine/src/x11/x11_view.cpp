@@ -11,15 +11,13 @@
 #include <mutex>
 #include <thread>
 
-#include "plovren/frame_scheduler.h"
+#include "plovren/frame_handover.h"
 
 namespace plovren {
 
+// The window's side of the view; the frames and what the UI thread shares
+// with the view's thread are in `frames`.
 struct X11View::Impl {
-  EventLoop& ui_loop;
-  FrameScheduler scheduler;  // UI thread only
-  std::shared_ptr<Impl*> token = std::make_shared<Impl*>(this);
-
   Display* display = nullptr;
   Window window = 0, parent = 0;
   GC gc = nullptr;
@@ -30,35 +28,19 @@ struct X11View::Impl {
   bool window_gone = false;  // the view's thread, then the destructor
 
   std::mutex mutex;  // guards the fields below
-  Bitmap front;
   float pixel_ratio = 1;
   int width = 0, height = 0;  // physical size of the window
 
   std::function<void()> on_presented, on_close_request;
 
-  explicit Impl(EventLoop& loop) : ui_loop(loop), scheduler(&loop, [this](Bitmap& frame) { present(frame); }) {}
+  // A finished frame wakes the view's thread, which puts it on the window.
+  FrameHandover frames;
 
-  template <typename Fn>
-  void post_to_ui(Fn fn) {
-    std::weak_ptr<Impl*> weak = token;
-    ui_loop.post([weak, fn = std::move(fn)]() mutable {
-      if (auto alive = weak.lock()) fn(**alive);
-    });
-  }
+  explicit Impl(EventLoop& loop) : frames(loop, [this] { wake_thread(); }) {}
 
   void wake_thread() {
     char byte = 1;
     [[maybe_unused]] ssize_t n = write(wake[1], &byte, 1);
-  }
-
-  // UI thread: the finished frame becomes the front one; the view's thread
-  // puts it on the window.
-  void present(Bitmap& frame) {
-    {
-      std::lock_guard lock(mutex);
-      std::swap(front, frame);
-    }
-    wake_thread();
   }
 
   void post_metrics() {
@@ -68,7 +50,7 @@ struct X11View::Impl {
       m.pixel_ratio = pixel_ratio;
       m.size = {static_cast<float>(width) / pixel_ratio, static_cast<float>(height) / pixel_ratio};
     }
-    post_to_ui([m](Impl& self) { self.scheduler.set_metrics(m); });
+    frames.post_metrics(m);
   }
 
   void post_pointer(PointerEvent::Kind kind, int x, int y, unsigned button) {
@@ -80,8 +62,7 @@ struct X11View::Impl {
     auto which = button == 3 ? PointerEvent::Button::secondary
                  : button == 2 ? PointerEvent::Button::middle
                                : PointerEvent::Button::primary;
-    PointerEvent event{kind, {static_cast<float>(x) / ratio, static_cast<float>(y) / ratio}, which};
-    post_to_ui([event](Impl& self) { self.scheduler.dispatch_pointer(event); });
+    frames.post_pointer({kind, {static_cast<float>(x) / ratio, static_cast<float>(y) / ratio}, which});
   }
 
   // The view's thread.
@@ -89,15 +70,16 @@ struct X11View::Impl {
     if (window_gone) return;
     bool shown = false;
     {
-      std::lock_guard lock(mutex);
-      if (front.width() > 0) {
+      auto front = frames.front();
+      Bitmap& frame = front.bitmap();
+      if (frame.width() > 0) {
         // The frame's memory is already what a 24-bit TrueColor ZPixmap
         // holds (0x00RRGGBB per little-endian word); the image borrows it.
         XImage* image = XCreateImage(display, DefaultVisual(display, DefaultScreen(display)), 24, ZPixmap, 0,
-                                     reinterpret_cast<char*>(front.pixels().data()), front.width(), front.height(),
-                                     32, front.width() * 4);
+                                     reinterpret_cast<char*>(frame.pixels().data()), frame.width(), frame.height(),
+                                     32, frame.width() * 4);
         if (image) {
-          XPutImage(display, window, gc, image, 0, 0, 0, 0, front.width(), front.height());
+          XPutImage(display, window, gc, image, 0, 0, 0, 0, frame.width(), frame.height());
           image->data = nullptr;
           XDestroyImage(image);
           shown = true;
@@ -228,7 +210,9 @@ X11View::X11View(EventLoop& ui_loop, unsigned long parent, Size logical_size, fl
 
 X11View::~X11View() {
   Impl& d = *impl_;
-  d.token.reset();
+  // Queued input and metrics for this view are dropped from here on, and
+  // no frame wakes the thread any more.
+  d.frames.close();
   if (d.thread.joinable()) {
     d.quitting = true;
     d.wake_thread();
@@ -266,11 +250,11 @@ void X11View::set_pixel_ratio(float pixel_ratio) {
   impl_->post_metrics();
 }
 
-void X11View::set_client(FrameClient* client) { impl_->scheduler.set_client(client); }
+void X11View::set_client(FrameClient* client) { impl_->frames.set_client(client); }
 
-const WindowMetrics& X11View::metrics() const { return impl_->scheduler.metrics(); }
+const WindowMetrics& X11View::metrics() const { return impl_->frames.metrics(); }
 
-int X11View::frame_count() const { return impl_->scheduler.frame_count(); }
+int X11View::frame_count() const { return impl_->frames.frame_count(); }
 
 void X11View::set_on_presented(std::function<void()> callback) { impl_->on_presented = std::move(callback); }
 
