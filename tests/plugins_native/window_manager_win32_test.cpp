@@ -7,10 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,37 +29,6 @@ namespace {
 constexpr UINT kRunPosted = WM_APP + 1;
 constexpr wchar_t kClassName[] = L"PLOVREN_PLUGIN_TEST_WINDOW";
 const std::string kTitle = "岚石AI助手";
-
-// Posts work to the window's thread as a window message, so that channel
-// calls and window messages are handled by one loop on one thread.
-class WindowMessageRunner : public plovren::PlatformRunner {
- public:
-  void attach(HWND window) { window_ = window; }
-  void post(std::function<void()> fn) override {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(fn));
-    }
-    PostMessageW(window_, kRunPosted, 0, 0);
-  }
-  void run_posted() {
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::lock_guard lock(mutex_);
-        if (queue_.empty()) return;
-        fn = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      fn();
-    }
-  }
-
- private:
-  HWND window_ = nullptr;
-  std::mutex mutex_;
-  std::deque<std::function<void()>> queue_;
-};
 
 // The test takes the host's per-monitor DPI awareness (the host has it from
 // its manifest), so that window sizes are physical pixels at every DPI.
@@ -84,7 +51,9 @@ UINT display_dpi() {
 int scaled(int logical, UINT dpi) { return static_cast<int>(logical * (dpi / 96.0)); }
 
 struct Win32WindowManager : testing::Test {
-  WindowMessageRunner platform;
+  // Work for the window's thread comes as a window message, so that channel
+  // calls and window messages are handled by one loop on one thread.
+  plovren::QueuePlatformRunner platform{[this] { PostMessageW(window, kRunPosted, 0, 0); }};
   plovren::EventLoop ui;
   plovren::Messenger messenger{ui, platform};
   plovren::PluginRegistry registry{messenger};
@@ -102,7 +71,7 @@ struct Win32WindowManager : testing::Test {
                                                  &result))
         return result;
       if (message == kRunPosted) {
-        self->platform.run_posted();
+        self->platform.run_queued();
         return 0;
       }
     }
@@ -121,7 +90,6 @@ struct Win32WindowManager : testing::Test {
     window = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 1280, 720, nullptr,
                              nullptr, GetModuleHandleW(nullptr), this);
     ASSERT_NE(window, nullptr);
-    platform.attach(window);
     registry.set_top_level_window(reinterpret_cast<std::intptr_t>(window));
     WindowManagerPluginRegisterWithRegistrar(registry.registrar("window_manager"));
   }
