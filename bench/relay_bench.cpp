@@ -23,7 +23,7 @@
 
 #include "routes/relay_service.h"
 #include "service/recording_keyboard.h"
-#include "signal.h"
+#include "event_signal.h"
 
 using plovren::Task;
 

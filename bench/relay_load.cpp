@@ -56,7 +56,7 @@
 #include <plovren/platform_runner.h>
 #include <plovren/socket.h>
 
-#include "loopback_client.h"
+#include "loopback_connection.h"
 #include "relay_thread.h"
 #include "routes/relay_service.h"
 #include "service/recording_keyboard.h"

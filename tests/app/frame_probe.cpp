@@ -65,19 +65,4 @@ bool showsToast(const plovren::Bitmap& frame) {
   return dark > 500;
 }
 
-double differingShare(const plovren::Bitmap& a, const plovren::Bitmap& b, int tolerance) {
-  if (a.width() != b.width() || a.height() != b.height() || a.width() == 0) return 1;
-  long differing = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const std::uint32_t p = a.pixel(x, y), q = b.pixel(x, y);
-      for (int shift : {0, 8, 16})
-        if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > tolerance) {
-          ++differing;
-          break;
-        }
-    }
-  return double(differing) / (double(a.width()) * a.height());
-}
-
 }  // namespace frame_probe

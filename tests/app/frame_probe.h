@@ -1,8 +1,7 @@
 #pragma once
 // What a test can tell from a frame of the service screen (at pixel ratio 1)
 // without comparing whole pictures: whether it is blank, where the one
-// button is and which of the two it is, and whether a toast shows; and how
-// far a captured screen is from a headless picture.
+// button is and which of the two it is, and whether a toast shows.
 
 #include <cstdint>
 #include <optional>
@@ -29,10 +28,5 @@ std::optional<bool> showsStartButton(const plovren::Bitmap& frame);
 
 // A toast's dark box lies in the band below the window's top edge.
 bool showsToast(const plovren::Bitmap& frame);
-
-// The share of pixels whose colour differs by more than `tolerance` in a
-// channel; 1 when the sizes differ. For a screen captured from a native
-// window against the headless picture, where rounding may differ slightly.
-double differingShare(const plovren::Bitmap& a, const plovren::Bitmap& b, int tolerance);
 
 }  // namespace frame_probe

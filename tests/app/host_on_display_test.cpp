@@ -26,9 +26,11 @@
 #include <thread>
 
 #include "frame_probe.h"
+#include "golden.h"
 #include "host_process.h"
 #include "loopback_client.h"
 #include "plovren/bitmap.h"
+#include "x11_windows.h"
 
 using namespace std::chrono_literals;
 
@@ -51,66 +53,6 @@ std::optional<std::string> hostAddress() {
   inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr, text, sizeof text);
   freeaddrinfo(list);
   return std::string(text);
-}
-
-std::string utf8Title(Display* display, Window window) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  if (XGetWindowProperty(display, window, name, 0, 256, False, utf8, &type, &format, &count, &after, &data) !=
-          Success ||
-      !data)
-    return {};
-  std::string title(reinterpret_cast<char*>(data), count);
-  XFree(data);
-  return title;
-}
-
-// The host's top-level window, once the window manager plugin has titled it.
-Window findHostWindow(Display* display) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  Window found = None;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return None;
-  for (unsigned int i = 0; i < count && found == None; ++i)
-    if (utf8Title(display, children[i]) == kTitle) found = children[i];
-  if (children) XFree(children);
-  return found;
-}
-
-// What the window shows, as opaque 0xFFRRGGBB pixels (a 24-bit TrueColor screen).
-plovren::Bitmap capture(Display* display, Window window) {
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return {};
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (!image) return {};
-  plovren::Bitmap bitmap(attributes.width, attributes.height);
-  for (int y = 0; y < attributes.height; ++y)
-    for (int x = 0; x < attributes.width; ++x)
-      bitmap.row(y)[x] = 0xFF000000 | static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-  XDestroyImage(image);
-  return bitmap;
-}
-
-// Pixels may differ by rounding between the headless and the X11 path, and
-// the text caret of nothing: the screens are otherwise the same.
-constexpr int kChannelTolerance = 24;
-constexpr double kAllowedShare = 0.002;
-
-// The next event of the given types on the window, for at most `limit`.
-bool nextEvent(Display* display, Window window, long mask, XEvent& event, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (XCheckWindowEvent(display, window, mask, &event)) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd fd{ConnectionNumber(display), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(left.count()));
-  }
 }
 
 class LinuxHost : public testing::Test {
@@ -146,7 +88,7 @@ class LinuxHost : public testing::Test {
 };
 
 TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEndsOnSigterm) {
-  const plovren::Bitmap golden = plovren::Bitmap::load_png(GOLDEN_DIR "/service_running.png");
+  const plovren::Bitmap golden = plovren::Bitmap::load_png(PLOVREN_GOLDEN_DIR "/service_running.png");
   ASSERT_GT(golden.width(), 0) << "no golden picture of the running service screen";
 
   // Only the host's arguments choose printed keys: a stray switch of that
@@ -163,11 +105,11 @@ TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEnds
   Window window = None;
   const auto deadline = host.startTime() + 20s;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (window == None) window = findHostWindow(display_);
+    if (window == None) window = x11_windows::findTopLevel(display_, kTitle);
     if (window != None) {
-      shown = capture(display_, window);
-      share = frame_probe::differingShare(shown, golden, kChannelTolerance);
-      if (share <= kAllowedShare) break;
+      shown = x11_windows::capture(display_, window);
+      share = golden::differing_share(shown, golden, golden::kFrame.channel);
+      if (share <= golden::kFrame.share) break;
     }
     std::this_thread::sleep_for(50ms);
   }
@@ -176,11 +118,11 @@ TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEnds
   RecordProperty("service_screen_running_after_start_ms", std::to_string(running.count()));
   std::printf("service screen running %lld ms after the host started\n", static_cast<long long>(running.count()));
   ASSERT_NE(window, None) << "no window titled " << kTitle;
-  if (share > kAllowedShare) {
-    std::filesystem::create_directories(GOLDEN_OUTPUT_DIR);
-    shown.save_png(GOLDEN_OUTPUT_DIR "/host_window.actual.png");
+  if (share > golden::kFrame.share) {
+    std::filesystem::create_directories(PLOVREN_GOLDEN_OUTPUT_DIR);
+    shown.save_png(PLOVREN_GOLDEN_OUTPUT_DIR "/host_window.actual.png");
     FAIL() << share * 100 << " % of the window's pixels differ from the running service screen; see "
-           << GOLDEN_OUTPUT_DIR "/host_window.actual.png";
+           << PLOVREN_GOLDEN_OUTPUT_DIR "/host_window.actual.png";
   }
 
   // A window of the test takes the focus from the host, apart from it.
@@ -189,10 +131,10 @@ TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEnds
   XSelectInput(display_, sink, mask);
   XMapRaised(display_, sink);
   XEvent event;
-  ASSERT_TRUE(nextEvent(display_, sink, StructureNotifyMask, event, 5s));
+  ASSERT_TRUE(x11_windows::nextEvent(display_, sink, StructureNotifyMask, event, 5s));
   XSetInputFocus(display_, sink, RevertToParent, CurrentTime);
   XSync(display_, False);
-  ASSERT_TRUE(nextEvent(display_, sink, FocusChangeMask, event, 5s));
+  ASSERT_TRUE(x11_windows::nextEvent(display_, sink, FocusChangeMask, event, 5s));
 
   auto client = LoopbackClient::connect(kPort);
   ASSERT_TRUE(client) << "the host does not listen on 127.0.0.1:" << kPort;
@@ -201,7 +143,7 @@ TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEnds
 
   std::string seen;
   for (int i = 0; i < 10; ++i) {
-    if (!nextEvent(display_, sink, KeyPressMask | KeyReleaseMask, event, 5s)) break;
+    if (!x11_windows::nextEvent(display_, sink, KeyPressMask | KeyReleaseMask, event, 5s)) break;
     const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
     seen += std::string(name ? name : "?") + (event.type == KeyPress ? "+ " : "- ");
   }

@@ -11,7 +11,6 @@
 #include "golden.h"
 
 using namespace std::chrono_literals;
-using plovren::ui::testing::matches_golden;
 
 namespace {
 // Past the toast's fade-in (200 ms), well before its fade-out (after 2.2 s).
@@ -28,7 +27,7 @@ TEST(ServiceScreen, AFailedLookupShowsOneToastAndTheStoppedStateWithoutAddress) 
   // The start page's two seconds, then the lookups of init and of the start.
   ASSERT_TRUE(app.advanceUntil(frame_probe::showsToast, 8s, &frame)) << "no toast after start-up";
   frame = app.advance(kToastSettle);
-  EXPECT_TRUE(matches_golden(frame, GOLDEN_DIR, GOLDEN_OUTPUT_DIR, "service_lookup_failed_toast"));
+  EXPECT_TRUE(golden::matches_golden(frame, "service_lookup_failed_toast", golden::kFrame));
   EXPECT_EQ(frame_probe::showsStartButton(frame), true);
   EXPECT_EQ(app.lookups(), 2);
 
@@ -44,6 +43,6 @@ TEST(ServiceScreen, AFailedLookupShowsOneToastAndTheStoppedStateWithoutAddress) 
   app.click(*start);
   ASSERT_TRUE(app.advanceUntil(frame_probe::showsToast, 5s, &frame)) << "no toast after the failed start";
   frame = app.advance(kToastSettle);
-  EXPECT_TRUE(matches_golden(frame, GOLDEN_DIR, GOLDEN_OUTPUT_DIR, "service_lookup_failed_toast"));
+  EXPECT_TRUE(golden::matches_golden(frame, "service_lookup_failed_toast", golden::kFrame));
   EXPECT_EQ(app.lookups(), 3);
 }

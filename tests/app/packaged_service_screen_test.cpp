@@ -16,7 +16,9 @@
 
 #include "app_under_test.h"
 #include "child_process.h"
+#include "client_capture.h"
 #include "frame_probe.h"
+#include "golden.h"
 #include "host_layout.h"
 #include "internal_address.h"
 #include "plovren/bitmap.h"
@@ -33,45 +35,7 @@ constexpr int kHeight = 540;
 // Both paint with the same software canvas and the bundled fonts, so the
 // pictures should be equal; a few pixels of slack, no more: a single other
 // digit in the address already changes 75 of them.
-constexpr int kChannelTolerance = 24;
-constexpr double kAllowedShare = 0.00002;
-
-// The window's client area as it is on the screen, as opaque 0xFFRRGGBB.
-plovren::Bitmap captureClientArea(HWND window) {
-  RECT client{};
-  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return {};
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  const int width = client.right, height = client.bottom;
-
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  plovren::Bitmap shot;
-  if (section && bits) {
-    HGDIOBJ previous = SelectObject(memory, section);
-    if (BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY)) {
-      GdiFlush();
-      shot = plovren::Bitmap(width, height);
-      const auto* source = static_cast<const std::uint32_t*>(bits);
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) shot.row(y)[x] = 0xFF000000 | (source[y * width + x] & 0xFFFFFF);
-    }
-    SelectObject(memory, previous);
-  }
-  if (section) DeleteObject(section);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return shot;
-}
+constexpr golden::Tolerance kSamePicture{24, 0.00002};
 
 bool sameFrame(const plovren::Bitmap& a, const plovren::Bitmap& b) {
   return a.width() > 0 && a.width() == b.width() && a.height() == b.height() && a.pixels() == b.pixels();
@@ -97,7 +61,7 @@ TEST(PackagedServiceScreen, ClientAreaIsTheHeadlessRunningScreenAtTheSameSize) {
 
   const HostLayout layout = LayOutHost(L"service_screen", app_library, Assets::kCopy);
   ASSERT_EQ(layout.error, "");
-  ChildProcess host(layout.executable.wstring(), L"\"" + layout.executable.wstring() + L"\"");
+  ChildProcess host(layout.executable.wstring(), layout.command_line());
   ASSERT_TRUE(host.started()) << host.start_error();
 
   HWND window = nullptr;
@@ -124,7 +88,7 @@ TEST(PackagedServiceScreen, ClientAreaIsTheHeadlessRunningScreenAtTheSameSize) {
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (!settled && std::chrono::steady_clock::now() < deadline) {
     previous = std::move(shown);
-    shown = captureClientArea(window);
+    shown = CaptureClientArea(window).opaque();
     if (!startPage && frame_probe::isUniform(shown, frame_probe::kWhite)) startPage = sinceStart();
     settled = frame_probe::showsStartButton(shown) == false && sameFrame(shown, previous);
     if (!settled) std::this_thread::sleep_for(100ms);
@@ -154,13 +118,13 @@ TEST(PackagedServiceScreen, ClientAreaIsTheHeadlessRunningScreenAtTheSameSize) {
   // The page transition and any rebuild settle within this time.
   painted = app.advance(400ms);
 
-  const double share = frame_probe::differingShare(shown, painted, kChannelTolerance);
+  const double share = golden::differing_share(shown, painted, kSamePicture.channel);
   std::printf("%.4f %% of the pixels differ from the headless picture\n", share * 100);
-  if (share > kAllowedShare) {
+  if (share > kSamePicture.share) {
     shown.save_png(outputFile("packaged.actual.png"));
     painted.save_png(outputFile("headless.expected.png"));
   }
-  EXPECT_LE(share, kAllowedShare) << share * 100 << " % of the client area's pixels differ from the headless "
+  EXPECT_LE(share, kSamePicture.share) << share * 100 << " % of the client area's pixels differ from the headless "
                                   << "picture; see " << outputFile("packaged.actual.png") << " and "
                                   << outputFile("headless.expected.png");
 }

@@ -12,7 +12,6 @@
 #include "loopback_client.h"
 
 using namespace std::chrono_literals;
-using plovren::ui::testing::matches_golden;
 
 TEST(ServiceScreen, ATakenPortShowsTheToastAndTheStoppedState) {
   PortHolder taken(22222);
@@ -24,7 +23,7 @@ TEST(ServiceScreen, ATakenPortShowsTheToastAndTheStoppedState) {
   ASSERT_TRUE(app.advanceUntil(frame_probe::showsToast, 8s, &frame)) << "no toast after the failed bind";
   // Past the toast's fade-in (200 ms), well before its fade-out.
   frame = app.advance(400ms);
-  EXPECT_TRUE(matches_golden(frame, GOLDEN_DIR, GOLDEN_OUTPUT_DIR, "service_port_taken_toast"));
+  EXPECT_TRUE(golden::matches_golden(frame, "service_port_taken_toast", golden::kFrame));
   EXPECT_EQ(frame_probe::showsStartButton(frame), true);
   EXPECT_EQ(app.lookups(), 1);
 }

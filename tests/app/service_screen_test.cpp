@@ -16,7 +16,6 @@
 
 using namespace std::chrono_literals;
 using frame_probe::showsStartButton;
-using plovren::ui::testing::matches_golden;
 
 namespace {
 
@@ -27,7 +26,7 @@ const std::string kBarcode = R"({"type":"BARCODE","data":"69012345"})";
 constexpr auto kSettle = 400ms;
 
 testing::AssertionResult matchesGolden(const plovren::Bitmap& frame, const std::string& name) {
-  return matches_golden(frame, GOLDEN_DIR, GOLDEN_OUTPUT_DIR, name);
+  return golden::matches_golden(frame, name, golden::kFrame);
 }
 
 }  // namespace

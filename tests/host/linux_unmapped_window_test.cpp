@@ -23,6 +23,7 @@
 
 #include "host_process.h"
 #include "loopback_client.h"
+#include "x11_windows.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -37,64 +38,11 @@ constexpr char kHeartbeatAnswer[] = R"({"code":0,"data":"OK"})";
 const std::string kLongLived = "127.0.0.2";
 const std::string kShortLived = "127.0.0.3";
 
-std::string utf8Title(Display* display, Window window) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 256, False,
-                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
-                         &data) != Success ||
-      !data)
-    return {};
-  std::string title(reinterpret_cast<char*>(data), count);
-  XFree(data);
-  return title;
-}
-
-Window findHostWindow(Display* display) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  Window found = None;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return None;
-  for (unsigned int i = 0; i < count && found == None; ++i)
-    if (utf8Title(display, children[i]) == kTitle) found = children[i];
-  if (children) XFree(children);
-  return found;
-}
-
-// What a viewable window shows; empty otherwise.
-std::vector<unsigned long> capture(Display* display, Window window) {
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return {};
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (!image) return {};
-  std::vector<unsigned long> pixels;
-  pixels.reserve(static_cast<std::size_t>(attributes.width) * attributes.height);
-  for (int y = 0; y < attributes.height; ++y)
-    for (int x = 0; x < attributes.width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-  XDestroyImage(image);
-  return pixels;
-}
-
-bool uniform(const std::vector<unsigned long>& pixels) {
-  for (unsigned long p : pixels)
-    if (p != pixels.front()) return false;
+// Every pixel has the first pixel's colour.
+bool uniform(const plovren::Bitmap& picture) {
+  for (std::uint32_t p : picture.pixels())
+    if (p != picture.pixels().front()) return false;
   return true;
-}
-
-// The next event of type `type` on the window, for at most `limit`.
-bool nextEvent(Display* display, Window window, int type, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  XEvent event;
-  for (;;) {
-    if (XCheckTypedWindowEvent(display, window, type, &event)) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    pollfd fd{ConnectionNumber(display), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(left.count()));
-  }
 }
 
 // Another process's state offers no event: looked at every 20 ms until the deadline.
@@ -121,7 +69,7 @@ TEST(LinuxHostWindow, KeepsServingWhileUnmappedAndShowsTheSameScreenWhenMappedAg
   ASSERT_TRUE(host.started());
 
   Window window = None;
-  ASSERT_TRUE(pollUntil([&] { return (window = findHostWindow(display)) != None; }, 30s)) << "no window titled "
+  ASSERT_TRUE(pollUntil([&] { return (window = x11_windows::findTopLevel(display, kTitle)) != None; }, 30s)) << "no window titled "
                                                                                           << kTitle;
   ASSERT_TRUE(pollUntil([&] { return LoopbackClient::connect(kPort, kShortLived).has_value(); }, 30s))
       << "the host never listened on 127.0.0.1:" << kPort << "; its errors: " << host.errors();
@@ -129,19 +77,19 @@ TEST(LinuxHostWindow, KeepsServingWhileUnmappedAndShowsTheSameScreenWhenMappedAg
   ASSERT_TRUE(old_connection);
   ASSERT_EQ(heartbeat(*old_connection), kHeartbeatAnswer);
   // The running screen: not a plain start page, the same in two looks.
-  std::vector<unsigned long> before, previous;
+  plovren::Bitmap before, previous;
   ASSERT_TRUE(pollUntil(
       [&] {
         previous = std::move(before);
-        before = capture(display, window);
-        return !before.empty() && !uniform(before) && before == previous;
+        before = x11_windows::capture(display, window);
+        return x11_windows::samePicture(before, previous) && !uniform(before);
       },
       10s));
 
   XSelectInput(display, window, StructureNotifyMask);
   XUnmapWindow(display, window);
   XFlush(display);
-  ASSERT_TRUE(nextEvent(display, window, UnmapNotify, 5s));
+  ASSERT_TRUE(x11_windows::nextEventOfType(display, window, UnmapNotify, 5s));
   const auto unmapped_at = Clock::now();
   // For two seconds, a round every 20 ms or so: the old connection and a
   // new one are answered.
@@ -167,10 +115,10 @@ TEST(LinuxHostWindow, KeepsServingWhileUnmappedAndShowsTheSameScreenWhenMappedAg
 
   XMapWindow(display, window);
   XFlush(display);
-  ASSERT_TRUE(nextEvent(display, window, MapNotify, 5s));
+  ASSERT_TRUE(x11_windows::nextEventOfType(display, window, MapNotify, 5s));
   const auto mapped_at = Clock::now();
   EXPECT_EQ(heartbeat(*old_connection), kHeartbeatAnswer) << "old connection after mapping again";
-  const bool same = pollUntil([&] { return capture(display, window) == before; }, 500ms);
+  const bool same = pollUntil([&] { return x11_windows::samePicture(x11_windows::capture(display, window), before); }, 500ms);
   std::printf("mapped again, the screen was %s by %lld ms\n", same ? "the same" : "NOT the same",
               static_cast<long long>(
                   std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mapped_at).count()));

@@ -48,7 +48,7 @@ TEST(HostWithoutApp, WritesOneLineAndExitsWithOne) {
     const HostLayout layout = LayOut(c);
     ASSERT_EQ(layout.error, "");
 
-    ChildProcess host(layout.executable.wstring(), L"\"" + layout.executable.wstring() + L"\"");
+    ChildProcess host(layout.executable.wstring(), layout.command_line());
     ASSERT_TRUE(host.started()) << host.start_error();
     // A message loop would keep the process alive for good; the bound is
     // far above the few seconds a start under Wine takes.

@@ -37,7 +37,7 @@ TEST(PackagedHost, WindowTakesTheApplicationsOptionsAndClosesWithZero) {
 
   const HostLayout layout = LayOutHost(L"package", app_library, Assets::kCopy);
   ASSERT_EQ(layout.error, "");
-  ChildProcess host(layout.executable.wstring(), L"\"" + layout.executable.wstring() + L"\"");
+  ChildProcess host(layout.executable.wstring(), layout.command_line());
   ASSERT_TRUE(host.started()) << host.start_error();
 
   HWND window = nullptr;

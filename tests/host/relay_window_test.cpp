@@ -82,7 +82,7 @@ class PackagedProgram : public ::testing::Test {
 
     const HostLayout layout = LayOutHost(L"relay_window", app_library, Assets::kCopy);
     ASSERT_EQ(layout.error, "");
-    host_ = std::make_unique<ChildProcess>(layout.executable.wstring(), L"\"" + layout.executable.wstring() + L"\"");
+    host_ = std::make_unique<ChildProcess>(layout.executable.wstring(), layout.command_line());
     ASSERT_TRUE(host_->started()) << host_->start_error();
     ASSERT_TRUE(PollUntil(
         [&] {

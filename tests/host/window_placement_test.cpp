@@ -54,7 +54,7 @@ TEST(HostWindow, FirstPlacedAtScaledOriginAndSizeAndClosesWithZero) {
   const HostLayout layout =
       LayOutHost(L"stub_" + std::to_wstring(dpi), OutputFolder() / L"host_stub" / L"app.so", Assets::kLeaveOut);
   ASSERT_EQ(layout.error, "");
-  ChildProcess host(layout.executable.wstring(), L"\"" + layout.executable.wstring() + L"\"");
+  ChildProcess host(layout.executable.wstring(), layout.command_line());
   ASSERT_TRUE(host.started()) << host.start_error();
 
   HWND window = nullptr;

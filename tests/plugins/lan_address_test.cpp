@@ -5,11 +5,8 @@
 // leaves the namespace: the pair's other end is in it too.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,11 +20,10 @@
 #include <string>
 #include <thread>
 
+#include "console_process.h"
 #include "internal_address.h"
 #include "machine_adapters.h"
-#include "../relay/send_and_receive.h"
-
-extern char** environ;
+#include "send_and_receive.h"
 
 using namespace std::chrono_literals;
 using namespace plovren_plugins::address_lookup;
@@ -43,63 +39,6 @@ std::string commandOutput(const std::string& command) {
   }
   return output;
 }
-
-// relay_console with its standard input and output on pipes.
-class RelayConsole {
- public:
-  RelayConsole() {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    char* argv[] = {const_cast<char*>(RELAY_CONSOLE_PATH), const_cast<char*>("--keys"), const_cast<char*>("print"),
-                    nullptr};
-    if (posix_spawn(&pid_, RELAY_CONSOLE_PATH, &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
-  }
-  ~RelayConsole() {
-    if (input_ >= 0) close(input_);
-    if (output_ >= 0) close(output_);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  bool started() const { return pid_ > 0; }
-
-  // The next line of output, waiting at most `limit`; empty on time-out or end.
-  std::string readLine(std::chrono::milliseconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      if (auto end = buffer_.find('\n'); end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return {};
-      pollfd fd{output_, POLLIN, 0};
-      if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) return {};
-      char chunk[512];
-      const auto n = read(output_, chunk, sizeof chunk);
-      if (n <= 0) return {};
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
-  std::string buffer_;
-};
 
 class LanAddress : public testing::Test {
  protected:
@@ -170,10 +109,10 @@ TEST_F(LanAddress, TheAdapterWithTheDefaultRouteWinsOverTheHostName) {
 }
 
 TEST_F(LanAddress, TheRelayListensOnTheLanAddressOnly) {
-  RelayConsole relay;
+  ConsoleProcess relay(RELAY_CONSOLE_PATH, {"--keys", "print"});
   ASSERT_TRUE(relay.started());
-  EXPECT_EQ(relay.readLine(), "relay: stopped, address 10.200.0.1");
-  ASSERT_EQ(relay.readLine(), "relay: running on 10.200.0.1:22222");
+  EXPECT_EQ(relay.readLine(20s), "relay: stopped, address 10.200.0.1");
+  ASSERT_EQ(relay.readLine(20s), "relay: running on 10.200.0.1:22222");
 
   EXPECT_EQ(sendAndReceive("10.200.0.1", R"({"type":"HEARTBEAT","data":null})", 10s), R"({"code":0,"data":"OK"})");
   // Bound to that address, not to every one: loopback is refused.

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "loopback_client.h"
+#include "loopback_connection.h"
 #include "relay_thread.h"
 
 namespace probed_relay {

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "heap_bytes.h"
-#include "loopback_client.h"
+#include "loopback_connection.h"
 #include "probed_relay.h"
 #include "relay_thread.h"
 

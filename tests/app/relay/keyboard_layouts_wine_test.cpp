@@ -1,0 +1,85 @@
+// The packaged program under Wine types barcodes exactly into an edit control
+// of another process, on the keyboard layout that Wine took from the X keymap
+// (type_on_x_layouts.sh runs this once per layout, with X_LAYOUT naming it),
+// with Caps Lock off and then on. On the us layout the key events are those
+// of a plain keyboard: one press and one release of each digit's key.
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <plovren/event_loop.h>
+#include <plovren/run_until_complete.h>
+#include <plovren/socket.h>
+
+#include "piped_child.h"
+#include "send_and_receive.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What a plain keyboard sends for the digits and Enter: "+3N -3N" each.
+std::string plainKeys(const std::string& digits) {
+  std::string keys;
+  for (char digit : digits) keys += std::string("+3") + digit + " -3" + digit + " ";
+  return keys + "+0D -0D";
+}
+
+void pressCapsLock() {
+  INPUT events[2] = {};
+  for (INPUT& event : events) {
+    event.type = INPUT_KEYBOARD;
+    event.ki.wVk = VK_CAPITAL;
+  }
+  events[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, events, sizeof(INPUT));
+}
+
+}  // namespace
+
+TEST(KeyboardLayoutsUnderWine, ThePackagedProgramTypesTheDigitsExactlyWhateverCapsLock) {
+  const char* layoutName = std::getenv("X_LAYOUT");
+  const std::string layout = layoutName ? layoutName : "us";
+  if (GetFileAttributesW(besideThisProgram(L"data\\app.so").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "data\\app.so is not built";
+  PipedChild host(besideThisProgram(L"korvel_ai_hid_plugin.exe"));
+  ASSERT_TRUE(host.started());
+  // In the test's own network namespace the host name resolves to loopback.
+  ASSERT_TRUE(waitForListener("127.0.0.1", 60s)) << "the service screen never started the relay";
+
+  const std::string barcodes[] = {"4006381333931", "1234567890"};
+  PipedChild sink(besideThisProgram(L"key_record_sink.exe"), L"4");
+  ASSERT_TRUE(sink.started());
+  ASSERT_EQ(sink.readLine(60s), "ready");
+  for (bool caps : {false, true}) {
+    if (caps) pressCapsLock();
+    for (const std::string& barcode : barcodes) {
+      SCOPED_TRACE(layout + (caps ? ", Caps Lock on" : ", Caps Lock off") + ", " + barcode);
+      EXPECT_EQ(sendAndReceive("127.0.0.1", R"({"type":"BARCODE","data":")" + barcode + R"("})", 20s),
+                R"({"code":0,"data":"SUCCESS"})");
+      EXPECT_EQ(sink.readLine(), "text: " + barcode);
+      const std::string keys = sink.readLine();
+      if (layout == "us") {
+        EXPECT_EQ(keys, "keys: " + plainKeys(barcode));
+      }
+      EXPECT_EQ(sink.readLine(), caps ? "caps: on" : "caps: off");
+      std::printf("%s caps %s %s\n", layout.c_str(), caps ? "on" : "off", keys.c_str());
+    }
+  }
+  pressCapsLock();
+
+  HWND window = FindWindowW(L"PLOVREN_RUNNER_WIN32_WINDOW", nullptr);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(host.wait(30s), 0);
+}
+
+#endif
