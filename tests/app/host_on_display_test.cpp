@@ -88,8 +88,8 @@ class LinuxHost : public testing::Test {
 };
 
 TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEndsOnSigterm) {
-  const plovren::Bitmap golden = plovren::Bitmap::load_png(PLOVREN_GOLDEN_DIR "/service_running.png");
-  ASSERT_GT(golden.width(), 0) << "no golden picture of the running service screen";
+  const plovren::Bitmap running_screen = plovren::Bitmap::load_png(PLOVREN_GOLDEN_DIR "/service_running.png");
+  ASSERT_GT(running_screen.width(), 0) << "no golden picture of the running service screen";
 
   // Only the host's arguments choose printed keys: a stray switch of that
   // name in the environment changes nothing, the host still types.
@@ -108,7 +108,7 @@ TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEnds
     if (window == None) window = x11_windows::findTopLevel(display_, kTitle);
     if (window != None) {
       shown = x11_windows::capture(display_, window);
-      share = golden::differing_share(shown, golden, golden::kFrame.channel);
+      share = golden::differing_share(shown, running_screen, golden::kFrame.channel);
       if (share <= golden::kFrame.share) break;
     }
     std::this_thread::sleep_for(50ms);

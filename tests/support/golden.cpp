@@ -47,13 +47,13 @@ testing::AssertionResult matches(const plovren::Bitmap& actual, const std::strin
                                  const std::string& output_folder, const std::string& name, Tolerance tolerance) {
   const std::string golden_path = golden_folder + "/" + name + ".png";
   const bool update = update_requested();
-  const plovren::Bitmap golden = plovren::Bitmap::load_png(golden_path);
-  if (golden.width() == 0 && !update) {
+  const plovren::Bitmap expected = plovren::Bitmap::load_png(golden_path);
+  if (expected.width() == 0 && !update) {
     return testing::AssertionFailure() << "no golden picture " << golden_path
                                        << " (PLOVREN_UPDATE_GOLDEN=1 makes it)";
   }
 
-  const bool same_size = golden.width() == actual.width() && golden.height() == actual.height();
+  const bool same_size = expected.width() == actual.width() && expected.height() == actual.height();
   // The diff shows the actual picture faded, with differing pixels in red.
   plovren::Bitmap diff(actual.width(), actual.height());
   long differing = 0;
@@ -61,7 +61,7 @@ testing::AssertionResult matches(const plovren::Bitmap& actual, const std::strin
   if (same_size) {
     for (int y = 0; y < actual.height(); ++y) {
       for (int x = 0; x < actual.width(); ++x) {
-        const int d = pixel_difference(actual.pixel(x, y), golden.pixel(x, y));
+        const int d = pixel_difference(actual.pixel(x, y), expected.pixel(x, y));
         worst = std::max(worst, d);
         if (d > tolerance.channel) {
           ++differing;
@@ -87,7 +87,7 @@ testing::AssertionResult matches(const plovren::Bitmap& actual, const std::strin
   actual.save_png(actual_path);
   if (!same_size) {
     return testing::AssertionFailure() << name << ": size " << actual.width() << "x" << actual.height()
-                                       << ", golden " << golden.width() << "x" << golden.height() << "; actual in "
+                                       << ", golden " << expected.width() << "x" << expected.height() << "; actual in "
                                        << actual_path;
   }
   const std::string diff_path = output_folder + "/" + name + ".diff.png";
