@@ -25,6 +25,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Shorter than a toast's fade-in, so that every toast is seen on screen.
+constexpr std::chrono::milliseconds kLongestStep = 100ms;
+
 #ifdef _WIN32
 // The Windows build names them relative to the test program's folder (the
 // build's output folder), where Unix paths would mean nothing to Wine.
@@ -119,8 +122,11 @@ std::optional<std::chrono::steady_clock::time_point> AppUnderTest::advanceUntil(
   const auto deadline = std::chrono::steady_clock::now() + limit;
   auto previous = std::chrono::steady_clock::now();
   for (;;) {
+    // The app's time follows the clock, but never by more than a step at a
+    // time: after a stall of the test (a busy machine) a toast that came and
+    // went meanwhile would otherwise never be seen, or be seen half gone.
     const auto now = std::chrono::steady_clock::now();
-    plovren::Bitmap frame = advance(now - previous);
+    plovren::Bitmap frame = advance(std::min<std::chrono::nanoseconds>(now - previous, kLongestStep));
     previous = now;
     const bool reached = frame.width() > 0 && done(frame);
     if (last) *last = std::move(frame);
