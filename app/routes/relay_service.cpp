@@ -38,13 +38,13 @@ constexpr FixedAnswer fixedAnswers[] = {
 
 }  // namespace
 
-RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager,
+RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboards,
                            NoticeCallback notice, RefreshCallback refresh)
-    : RelayService(messenger, std::move(keyboardManager), std::move(notice), std::move(refresh), Options{}) {}
+    : RelayService(messenger, std::move(keyboards), std::move(notice), std::move(refresh), Options{}) {}
 
-RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager,
+RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboards,
                            NoticeCallback notice, RefreshCallback refresh, Options options)
-    : keyboardManager(std::move(keyboardManager)),
+    : keyboardManager(std::move(keyboards)),
       port(options.port),
       messenger_(messenger),
       notice_(std::move(notice)),

@@ -148,9 +148,9 @@ TimerHandle EventLoop::call_later(std::chrono::nanoseconds delay, std::function<
     state->finish();
     if (state->cancelled) return;
     state->fired = true;
-    auto fn = std::move(state->fn);
+    auto callback = std::move(state->fn);
     state->fn = nullptr;
-    if (fn) fn();
+    if (callback) callback();
   });
   return TimerHandle(state);
 }

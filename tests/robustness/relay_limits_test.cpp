@@ -219,8 +219,8 @@ class RelayChild {
       setrlimit(RLIMIT_NOFILE, &lowered);
       {
         RelayThread relay(std::chrono::milliseconds(0));
-        const std::uint16_t port = relay.port;
-        if (write(portPipe[1], &port, sizeof port) != sizeof port) _exit(3);
+        const std::uint16_t relayPort = relay.port;
+        if (write(portPipe[1], &relayPort, sizeof relayPort) != sizeof relayPort) _exit(3);
         char byte;
         while (read(stopPipe[0], &byte, 1) > 0) {
         }

@@ -76,8 +76,8 @@ void FrameScheduler::schedule() {
     timer_due_.reset();
     // A timer may fire a little early by the steady clock; the frame still
     // gets at least its due time, so animations never step backwards.
-    std::optional<FrameTime> due = next_frame_due();
-    if (due) run_frame(std::max(clock_now(), *due));
+    std::optional<FrameTime> next = next_frame_due();
+    if (next) run_frame(std::max(clock_now(), *next));
   });
 }
 
