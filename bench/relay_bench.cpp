@@ -36,7 +36,8 @@ struct RelayBench {
   RelayBench() {
     RelayService::Options options;
     options.typingPause = std::chrono::nanoseconds(0);
-    service = std::make_unique<RelayService>(messenger, keyboard, [](const std::string&) {}, [] {}, options);
+    service = std::make_unique<RelayService>(
+        messenger, keyboard, [](const std::string&) {}, [] {}, options);
     plovren::run_until_complete(loop, [this]() -> Task<void> {
       listener = co_await plovren::ServerSocket::bind("127.0.0.1", 0);
       listener->listen([this](std::shared_ptr<plovren::Socket> accepted) {
@@ -120,9 +121,7 @@ void DecodeChunk(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void Utf8DecoderMessage(benchmark::State& state) {
-  DecodeChunk(state, R"({"type":"BARCODE","data":"4006381333931"})");
-}
+void Utf8DecoderMessage(benchmark::State& state) { DecodeChunk(state, R"({"type":"BARCODE","data":"4006381333931"})"); }
 BENCHMARK(Utf8DecoderMessage);
 
 void Utf8DecoderMixed4KiB(benchmark::State& state) {

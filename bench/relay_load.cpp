@@ -88,7 +88,8 @@ class BareServerThread {
             });
           });
           bound->set_value(self->listener_->port());
-        }(this, &bound).detach();
+        }(this, &bound)
+                                                                              .detach();
       });
       loop.run();
       for (auto& c : connections_) c->destroy();
@@ -278,9 +279,8 @@ TypingFigures typing() {
     // its first key is not held back behind the one before.
     std::this_thread::sleep_for(TypingQueue::defaultPause * (digits.size() + 2));
   }
-  const auto [arrivals, events] = onLoop(relayThread.loop, [&] {
-    return std::pair(relayThread.relay->arrivals, relayThread.keyboard->events());
-  });
+  const auto [arrivals, events] =
+      onLoop(relayThread.loop, [&] { return std::pair(relayThread.relay->arrivals, relayThread.keyboard->events()); });
   std::vector<Clock::time_point> presses;
   for (const auto& e : events)
     if (e.direction == RecordingKeyboard::Direction::down) presses.push_back(e.time);
@@ -414,14 +414,15 @@ CostComparison compareCost(int rounds, int connections, Clock::duration roundLen
   const int serverCpu = cpus.size() >= 2 ? cpus[1] : -1;
   CostComparison result;
   result.rounds = rounds;
-  result.placement = clientCpu >= 0 && pinCurrentThread(clientCpu)
-                         ? "client on CPU " + std::to_string(clientCpu) + ", servers on CPU " + std::to_string(serverCpu)
-                         : "not pinned";
+  result.placement = clientCpu >= 0 && pinCurrentThread(clientCpu) ? "client on CPU " + std::to_string(clientCpu) +
+                                                                         ", servers on CPU " + std::to_string(serverCpu)
+                                                                   : "not pinned";
   const std::string folder = ownFolder();
   std::vector<Child> children = {startChild({"/proc/self/exe", "serve"}, serverCpu),
-                                  startChild({"/proc/self/exe", "serve", "bare"}, serverCpu),
-                                  startChild({folder + "/epoll_server"}, serverCpu)};
-  for (const char* name : {"relay", "bare (same facility)", "epoll"}) result.servers.push_back(CostFigures{name, {}, {}, {}, {}});
+                                 startChild({"/proc/self/exe", "serve", "bare"}, serverCpu),
+                                 startChild({folder + "/epoll_server"}, serverCpu)};
+  for (const char* name : {"relay", "bare (same facility)", "epoll"})
+    result.servers.push_back(CostFigures{name, {}, {}, {}, {}});
   try {
     std::vector<std::unique_ptr<LoadClients>> clients;
     for (const auto& child : children) clients.push_back(std::make_unique<LoadClients>(child.port, connections, 0));
@@ -566,15 +567,22 @@ int main(int argc, char** argv) {
 
     const double relay50 = percentile(relayRtt, 0.5), bare50 = percentile(bareRtt, 0.5);
     std::printf("| %-58s | %-30s | %-22s |\n", "measurement", "result", "target");
-    std::printf("|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(32, '-').c_str(), std::string(24, '-').c_str());
-    row("HEARTBEAT round trip, one connection (p50 / p99)", fixed(relay50, 1) + " / " + fixed(percentile(relayRtt, 0.99), 1) + " us");
-    row("bare loopback server, same facility (p50 / p99)", fixed(bare50, 1) + " / " + fixed(percentile(bareRtt, 0.99), 1) + " us");
+    std::printf("|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(32, '-').c_str(),
+                std::string(24, '-').c_str());
+    row("HEARTBEAT round trip, one connection (p50 / p99)",
+        fixed(relay50, 1) + " / " + fixed(percentile(relayRtt, 0.99), 1) + " us");
+    row("bare loopback server, same facility (p50 / p99)",
+        fixed(bare50, 1) + " / " + fixed(percentile(bareRtt, 0.99), 1) + " us");
     row("ratio of the p50s (relay / bare)", fixed(relay50 / bare50, 2), "<= 1.5");
     row("answered messages/s, 1 connection", fixed(perSecond[0], 0));
     row("answered messages/s, 10 connections (10 addresses)", fixed(perSecond[1], 0));
     row("answered messages/s, 100 connections (100 addresses)", fixed(perSecond[2], 0));
-    row("BARCODE arrival to first key (p50 / p99)", fixed(percentile(typed.firstKey, 0.5), 1) + " / " + fixed(percentile(typed.firstKey, 0.99), 1) + " us", "p99 <= 1000 us");
-    row("error of the 20 ms pauses (p50 / p99)", fixed(percentile(typed.pauseError, 0.5), 1) + " / " + fixed(percentile(typed.pauseError, 0.99), 1) + " us", "p99 <= 2000 us");
+    row("BARCODE arrival to first key (p50 / p99)",
+        fixed(percentile(typed.firstKey, 0.5), 1) + " / " + fixed(percentile(typed.firstKey, 0.99), 1) + " us",
+        "p99 <= 1000 us");
+    row("error of the 20 ms pauses (p50 / p99)",
+        fixed(percentile(typed.pauseError, 0.5), 1) + " / " + fixed(percentile(typed.pauseError, 0.99), 1) + " us",
+        "p99 <= 2000 us");
     row("start-up of the Linux host on Xvfb: to listening socket", startupSocket, "");
     row("start-up of the Linux host on Xvfb: to window mapped", startupFrame, "");
     row("resident memory, idle", fixed(idleMiB, 1) + " MiB");

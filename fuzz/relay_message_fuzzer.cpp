@@ -53,9 +53,7 @@ class FakeConnection : public plovren::Socket {
   std::uint16_t remote_port() const override { return 50000; }
   std::uint16_t local_port() const override { return 22222; }
   void listen(DataHandler, ErrorHandler, DoneHandler) override {}
-  void write(std::span<const std::uint8_t> bytes) override {
-    written.append(bytes.begin(), bytes.end());
-  }
+  void write(std::span<const std::uint8_t> bytes) override { written.append(bytes.begin(), bytes.end()); }
   void destroy() override { destroyed_ = true; }
   bool destroyed() const override { return destroyed_; }
   std::size_t pending_bytes() const override { return 0; }
@@ -81,7 +79,8 @@ struct World {
     RelayService::Options options;
     options.port = 0;
     options.typingPause = std::chrono::nanoseconds(0);
-    relay = std::make_unique<FuzzedRelay>(messenger, keyboard, [](const std::string&) {}, [] {}, options);
+    relay = std::make_unique<FuzzedRelay>(
+        messenger, keyboard, [](const std::string&) {}, [] {}, options);
   }
   plovren::EventLoop loop;
   plovren::QueuePlatformRunner platform;  // never run: nothing looks an address up
@@ -135,12 +134,9 @@ void crossCheck(std::span<const std::uint8_t> bytes) {
 }
 
 const std::set<std::string> knownAnswers = {
-    R"({"code":0,"data":"HELLO"})",
-    R"({"code":0,"data":"OK"})",
-    R"({"code":0,"data":"SUCCESS"})",
-    R"({"code":101,"data":"message data is empty"})",
-    R"({"code":102,"data":"data error"})",
-    R"({"code":103,"data":"message type is empty"})",
+    R"({"code":0,"data":"HELLO"})",        R"({"code":0,"data":"OK"})",
+    R"({"code":0,"data":"SUCCESS"})",      R"({"code":101,"data":"message data is empty"})",
+    R"({"code":102,"data":"data error"})", R"({"code":103,"data":"message type is empty"})",
 };
 
 }  // namespace

@@ -84,19 +84,23 @@ ElementPtr HomePageState::buildContent() {
   ElementPtr start_button;
   ElementPtr stop_button;
   if (!running) {
-    start_button = CustomClickWidget{
-        .onClick = [this] { relay_->startServer(); },
-        .child = std::make_shared<plovren::ui::Center>(CommonText::of("启动服务", 24, kWhite)),
-        .color = kBrandBlue,
-    }.build();
+    start_button =
+        CustomClickWidget{
+            .onClick = [this] { relay_->startServer(); },
+            .child = std::make_shared<plovren::ui::Center>(CommonText::of("启动服务", 24, kWhite)),
+            .color = kBrandBlue,
+        }
+            .build();
   } else {
-    stop_button = CustomClickWidget{
-        .onClick = [this] { relay_->stopServer(true); },
-        .child = std::make_shared<plovren::ui::Center>(CommonText::of("停止服务", 24, kBrandBlue)),
-        .color = kWhite,
-        .borderColor = kBrandBlue,
-        .borderWidth = 1,
-    }.build();
+    stop_button =
+        CustomClickWidget{
+            .onClick = [this] { relay_->stopServer(true); },
+            .child = std::make_shared<plovren::ui::Center>(CommonText::of("停止服务", 24, kBrandBlue)),
+            .color = kWhite,
+            .borderColor = kBrandBlue,
+            .borderWidth = 1,
+        }
+            .build();
   }
 
   const double logo = SizeAdapter::width(136);

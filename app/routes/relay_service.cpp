@@ -64,8 +64,10 @@ void RelayService::finishTyping() {
   const auto report = typing_->finish(drainTime_);
   if (report.dropped == 0) return;
   const auto seconds = std::chrono::duration<double>(drainTime_).count();
-  std::fprintf(stderr, "relay: %zu barcode(s) answered SUCCESS were not typed: the exit's %.1f s ran out (%zu keys were waiting)\n",
-               report.dropped, seconds, held);
+  std::fprintf(
+      stderr,
+      "relay: %zu barcode(s) answered SUCCESS were not typed: the exit's %.1f s ran out (%zu keys were waiting)\n",
+      report.dropped, seconds, held);
   std::fflush(stderr);
 }
 

@@ -68,10 +68,10 @@ class RelayService {
     std::chrono::nanoseconds drainTime = std::chrono::seconds(3);
   };
 
-  RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager,
-               NoticeCallback notice, RefreshCallback refresh);
-  RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager,
-               NoticeCallback notice, RefreshCallback refresh, Options options);
+  RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager, NoticeCallback notice,
+               RefreshCallback refresh);
+  RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager, NoticeCallback notice,
+               RefreshCallback refresh, Options options);
   // Stops the server without a refresh and ends the typing (see above).
   virtual ~RelayService();
   RelayService(const RelayService&) = delete;

@@ -44,7 +44,7 @@ void StartPageState::onBuildFinish() {
 }
 
 plovren::ui::ElementPtr StartPageState::buildBody() {
-  return std::make_shared<plovren::ui::Box>(plovren::ui::BoxDecoration{plovren::Color(0xFFFFFFFF)},
-                                            std::make_shared<plovren::ui::Stack>(std::vector<plovren::ui::ElementPtr>{}),
-                                            plovren::ui::kUnbounded);
+  return std::make_shared<plovren::ui::Box>(
+      plovren::ui::BoxDecoration{plovren::Color(0xFFFFFFFF)},
+      std::make_shared<plovren::ui::Stack>(std::vector<plovren::ui::ElementPtr>{}), plovren::ui::kUnbounded);
 }

@@ -30,7 +30,11 @@ constexpr bool has(Modifiers set, Modifiers one) {
 // The combinations a back end describes, cheapest first: fewer modifiers
 // first, Shift before the other levels.
 inline constexpr std::array<Modifiers, 6> kModifierCombinations = {
-    Modifiers::none,   Modifiers::shift, Modifiers::level3, Modifiers::level5, Modifiers::shift | Modifiers::level3,
+    Modifiers::none,
+    Modifiers::shift,
+    Modifiers::level3,
+    Modifiers::level5,
+    Modifiers::shift | Modifiers::level3,
     Modifiers::shift | Modifiers::level5,
 };
 

@@ -33,8 +33,8 @@ std::size_t reportSkipped(std::u16string_view text) {
     if (skipped++ < shownSkipped) shown += (shown.empty() ? "\"" : ", \"") + printable(unit) + "\"";
   }
   if (skipped == 0) return text.size();
-  std::fprintf(stderr, "typing: skipped %zu of %zu characters, not digits: %s%s\n", skipped, text.size(),
-               shown.c_str(), skipped > shownSkipped ? ", …" : "");
+  std::fprintf(stderr, "typing: skipped %zu of %zu characters, not digits: %s%s\n", skipped, text.size(), shown.c_str(),
+               skipped > shownSkipped ? ", …" : "");
   std::fflush(stderr);
   return text.size() - skipped;
 }
@@ -104,8 +104,7 @@ std::shared_ptr<TypingQueue> TypingQueue::create(std::shared_ptr<KeyboardManager
 std::optional<std::string> TypingQueue::refusal(std::size_t length) const {
   if (finishing_) return "typing has ended";
   if (length > limits_.maxLength)
-    return "the barcode has " + std::to_string(length) + " characters, more than " +
-           std::to_string(limits_.maxLength);
+    return "the barcode has " + std::to_string(length) + " characters, more than " + std::to_string(limits_.maxLength);
   if (keysHeld_ + length + 1 > limits_.maxKeys)
     return std::to_string(keysHeld_) + " keys are waiting; " + std::to_string(length + 1) +
            " more would pass the bound of " + std::to_string(limits_.maxKeys);

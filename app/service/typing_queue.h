@@ -69,8 +69,8 @@ class TypingQueue : public std::enable_shared_from_this<TypingQueue> {
 
   static std::shared_ptr<TypingQueue> create(std::shared_ptr<KeyboardManager> keyboard,
                                              std::chrono::nanoseconds pause = defaultPause);
-  static std::shared_ptr<TypingQueue> create(std::shared_ptr<KeyboardManager> keyboard,
-                                             std::chrono::nanoseconds pause, Limits limits);
+  static std::shared_ptr<TypingQueue> create(std::shared_ptr<KeyboardManager> keyboard, std::chrono::nanoseconds pause,
+                                             Limits limits);
 
   // Why a text of this many code units would be refused now; absent when it
   // would be accepted.

@@ -132,8 +132,7 @@ std::optional<KeyStroke> XTestKeyboard::lookUp(unsigned long keysym, unsigned lo
       if (has(held, Modifiers::level5)) mods |= levels.level5.mask;
       unsigned consumed = 0;
       KeySym produced = NoSymbol;
-      if (!XkbTranslateKeyCode(keymap_, static_cast<KeyCode>(kc), XkbBuildCoreState(mods, group), &consumed,
-                               &produced))
+      if (!XkbTranslateKeyCode(keymap_, static_cast<KeyCode>(kc), XkbBuildCoreState(mods, group), &consumed, &produced))
         continue;
       // Digits and Return: the keysym is the character's own code.
       key.outcomes.push_back({held, produced == keysym ? static_cast<char32_t>(keysym) : 0});

@@ -47,12 +47,12 @@ void PlovrenRegistrarSetMethodHandler(PlovrenPluginRegistrarRef registrar, const
     messenger.set_method_handler(channel, nullptr);
     return;
   }
-  messenger.set_method_handler(channel, [callback, user_data](const plovren::MethodCall& call,
-                                                              plovren::MethodResult result) {
-    auto* c_result = new PlovrenMethodResult{std::move(result)};
-    std::string arguments = call.arguments.dump();
-    callback(call.method.c_str(), arguments.c_str(), c_result, user_data);
-  });
+  messenger.set_method_handler(channel,
+                               [callback, user_data](const plovren::MethodCall& call, plovren::MethodResult result) {
+                                 auto* c_result = new PlovrenMethodResult{std::move(result)};
+                                 std::string arguments = call.arguments.dump();
+                                 callback(call.method.c_str(), arguments.c_str(), c_result, user_data);
+                               });
 }
 
 const char* PlovrenRegistrarPluginName(PlovrenPluginRegistrarRef registrar) {

@@ -202,7 +202,7 @@ class AsioSocket final : public Socket {
   bool reading_ = false;
   bool writing_ = false;
   bool destroyed_ = false;
-  bool delivering_ = false;    // on_data_ is running
+  bool delivering_ = false;     // on_data_ is running
   bool direct_writes_ = false;  // the socket is non-blocking for write()
 };
 
@@ -256,9 +256,7 @@ class AsioServerSocket final : public ServerSocket {
     });
   }
 
-  std::shared_ptr<AsioServerSocket> shared() {
-    return std::static_pointer_cast<AsioServerSocket>(shared_from_this());
-  }
+  std::shared_ptr<AsioServerSocket> shared() { return std::static_pointer_cast<AsioServerSocket>(shared_from_this()); }
 
   tcp::acceptor acceptor_;
   std::string address_;

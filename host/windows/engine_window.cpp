@@ -29,8 +29,7 @@ bool EngineWindow::AfterCreate() {
 
   PlovrenDesktopEngineRef engine = PlovrenDesktopEngineCreate(&properties);
   PlovrenDesktopViewControllerRef controller =
-      engine ? PlovrenDesktopViewControllerCreate(frame.right - frame.left, frame.bottom - frame.top, engine)
-             : nullptr;
+      engine ? PlovrenDesktopViewControllerCreate(frame.right - frame.left, frame.bottom - frame.top, engine) : nullptr;
   if (!controller || !PlovrenDesktopViewControllerGetView(controller)) {
     std::fputs("Failed to create view controller.\n", stderr);
     std::fflush(stderr);

@@ -73,9 +73,9 @@ bool Win32Window::Open(const std::wstring& title, int x, int y, int width, int h
   HMONITOR monitor = MonitorFromPoint(origin, MONITOR_DEFAULTTONEAREST);
   const double scale = PlovrenDesktopGetDpiForMonitor(monitor) / 96.0;
 
-  HWND window = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                Scale(x, scale), Scale(y, scale), Scale(width, scale), Scale(height, scale),
-                                nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  HWND window = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, Scale(x, scale),
+                                Scale(y, scale), Scale(width, scale), Scale(height, scale), nullptr, nullptr,
+                                GetModuleHandleW(nullptr), this);
   if (!window) return false;
   return AfterCreate();
 }

@@ -27,8 +27,8 @@ std::map<std::string, std::uint32_t> defaultRouteMetrics() {
     std::string name;
     unsigned long destination = 0, gateway = 0, flags = 0, references = 0, use = 0, mask = 0;
     std::uint32_t metric = 0;
-    fields >> name >> std::hex >> destination >> gateway >> flags >> std::dec >> references >> use >> metric >> std::hex >>
-        mask;
+    fields >> name >> std::hex >> destination >> gateway >> flags >> std::dec >> references >> use >> metric >>
+        std::hex >> mask;
     if (!fields || destination != 0 || mask != 0 || !(flags & 0x1 /* RTF_UP */)) continue;
     auto [entry, added] = metrics.emplace(name, metric);
     if (!added && metric < entry->second) entry->second = metric;

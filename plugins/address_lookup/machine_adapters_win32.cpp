@@ -50,15 +50,16 @@ bool hasIpv4Gateway(const IP_ADAPTER_ADDRESSES& adapter) {
 
 std::optional<std::vector<NetworkAdapter>> machine_adapters(std::string& failure) {
   // Gateways and metrics are given from Windows Vista on, so Windows 7 has them.
-  const ULONG flags = GAA_FLAG_INCLUDE_GATEWAYS | GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST |
-                      GAA_FLAG_SKIP_DNS_SERVER;
+  const ULONG flags =
+      GAA_FLAG_INCLUDE_GATEWAYS | GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
   ULONG size = 16 * 1024;
   std::vector<unsigned char> buffer;
   ULONG status = ERROR_BUFFER_OVERFLOW;
   // The list can grow between the size query and the call; a few rounds are enough.
   for (int attempt = 0; attempt < 4 && status == ERROR_BUFFER_OVERFLOW; ++attempt) {
     buffer.resize(size);
-    status = GetAdaptersAddresses(AF_INET, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+    status =
+        GetAdaptersAddresses(AF_INET, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
   }
   std::vector<NetworkAdapter> adapters;
   if (status == ERROR_NO_DATA) return adapters;

@@ -8,7 +8,7 @@ namespace plovren_plugins::network_status {
 
 struct NetworkInterface {
   std::string name;
-  bool up = false;           // administratively up and with a carrier
+  bool up = false;  // administratively up and with a carrier
   bool loopback = false;
   bool has_address = false;  // at least one IPv4 or IPv6 address assigned
 };

@@ -54,7 +54,9 @@ double scale_of(HWND window) { return window_dpi(window) / static_cast<double>(k
 // size gives the same physical size on both sides.
 int to_physical(double logical, double scale) { return static_cast<int>(logical * scale); }
 
-POINT to_physical(LogicalSize size, double scale) { return {to_physical(size.width, scale), to_physical(size.height, scale)}; }
+POINT to_physical(LogicalSize size, double scale) {
+  return {to_physical(size.width, scale), to_physical(size.height, scale)};
+}
 
 std::wstring to_wide(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -191,8 +193,7 @@ class Win32WindowController : public WindowController {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     RECT frame{};
-    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor) ||
-        !GetWindowRect(hwnd, &frame))
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor) || !GetWindowRect(hwnd, &frame))
       return false;
     return EqualRect(&frame, &monitor.rcMonitor) != FALSE;
   }

@@ -259,8 +259,7 @@ class X11WindowController : public WindowController {
     event.xclient.data.l[1] = b;
     event.xclient.data.l[2] = c;
     event.xclient.data.l[3] = 1;  // source: an application
-    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   }
 
   // EWMH: a mapped window asks the window manager to change its state; an

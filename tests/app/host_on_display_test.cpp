@@ -113,8 +113,8 @@ TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEnds
     }
     std::this_thread::sleep_for(50ms);
   }
-  const auto running = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                              host.startTime());
+  const auto running =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - host.startTime());
   RecordProperty("service_screen_running_after_start_ms", std::to_string(running.count()));
   std::printf("service screen running %lld ms after the host started\n", static_cast<long long>(running.count()));
   ASSERT_NE(window, None) << "no window titled " << kTitle;

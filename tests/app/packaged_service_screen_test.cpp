@@ -125,6 +125,6 @@ TEST(PackagedServiceScreen, ClientAreaIsTheHeadlessRunningScreenAtTheSameSize) {
     painted.save_png(outputFile("headless.expected.png"));
   }
   EXPECT_LE(share, kSamePicture.share) << share * 100 << " % of the client area's pixels differ from the headless "
-                                  << "picture; see " << outputFile("packaged.actual.png") << " and "
-                                  << outputFile("headless.expected.png");
+                                       << "picture; see " << outputFile("packaged.actual.png") << " and "
+                                       << outputFile("headless.expected.png");
 }

@@ -96,11 +96,11 @@ TEST(CanvasTest, RoundedClipCutsCornersOfWhatIsDrawnInside) {
     c.clip_rounded_rect({10, 10, 40, 20}, 8);
     c.fill_circle({30, 20}, 100, kRed);
   }
-  EXPECT_EQ(b.pixel(10, 10), kWhite);            // cut corner
-  EXPECT_EQ(b.pixel(30, 20), 0xFFFF0000u);      // centre
-  EXPECT_EQ(b.pixel(30, 10), 0xFFFF0000u);      // straight top edge
-  EXPECT_EQ(b.pixel(30, 9), kWhite);            // outside
-  c.fill_circle({0, 0}, 3, kRed);               // after restore: no clip
+  EXPECT_EQ(b.pixel(10, 10), kWhite);       // cut corner
+  EXPECT_EQ(b.pixel(30, 20), 0xFFFF0000u);  // centre
+  EXPECT_EQ(b.pixel(30, 10), 0xFFFF0000u);  // straight top edge
+  EXPECT_EQ(b.pixel(30, 9), kWhite);        // outside
+  c.fill_circle({0, 0}, 3, kRed);           // after restore: no clip
   EXPECT_EQ(b.pixel(0, 0), 0xFFFF0000u);
 }
 

@@ -144,8 +144,10 @@ TEST_F(RealTimeFramesTest, IdleMeansNoFramesAndNoCpuAndAnimationIsCapped) {
   auto start = std::chrono::steady_clock::now();
   on_ui([&] {
     client.on_begin_frame = [&](FrameTime) {
-      if (++begun == animated_frames) animated.set_value();
-      else scheduler->request_frame();
+      if (++begun == animated_frames)
+        animated.set_value();
+      else
+        scheduler->request_frame();
     };
     scheduler->request_frame();
   });

@@ -62,9 +62,9 @@ TEST_F(GoldenTest, ScaledImage) {
   plovren::Bitmap picture = scene::make_picture(96);
   auto bitmap = render({420, 150}, 1, [&](Canvas& c) {
     c.clear(kWhite);
-    c.draw_image(picture, {10, 7, 136, 136});    // enlarged
-    c.draw_image(picture, {160, 51, 48, 48});    // shrunk to half
-    c.draw_image(picture, {220, 40, 190, 70});   // stretched
+    c.draw_image(picture, {10, 7, 136, 136});   // enlarged
+    c.draw_image(picture, {160, 51, 48, 48});   // shrunk to half
+    c.draw_image(picture, {220, 40, 190, 70});  // stretched
   });
   EXPECT_TRUE(golden::matches_golden(bitmap, "scaled_image", golden::kDrawing));
 }

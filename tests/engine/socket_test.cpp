@@ -81,7 +81,10 @@ TEST(Socket, ClientCanSpeakFromAnotherLoopbackAddress) {
   plovren::run_until_complete(loop, []() -> Task<void> {
     auto server = co_await ServerSocket::bind("127.0.0.1", 0);
     std::string peer;
-    server->listen([&](std::shared_ptr<Socket> c) { peer = c->remote_address(); c->destroy(); });
+    server->listen([&](std::shared_ptr<Socket> c) {
+      peer = c->remote_address();
+      c->destroy();
+    });
     auto client = co_await Socket::connect("127.0.0.1", server->port(), "127.0.0.7");
     co_await wait_until([&] { return !peer.empty(); });
     EXPECT_EQ(peer, "127.0.0.7");

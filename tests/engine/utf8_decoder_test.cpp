@@ -30,7 +30,10 @@ const std::vector<DecoderCase> decoderCases = {
     {"ASCII", R"({"type":"HEARTBEAT"})", {}, {{R"({"type":"HEARTBEAT"})", Status::complete}}},
     {"two, three and four bytes", "é中😀", {}, {{"é中😀", Status::complete}}},
     {"two-byte character split", "xé", {2}, {{"x", Status::needs_more}, {"é", Status::complete}}},
-    {"three-byte character split twice", "中a", {1, 2}, {{"", Status::needs_more}, {"", Status::needs_more}, {"中a", Status::complete}}},
+    {"three-byte character split twice",
+     "中a",
+     {1, 2},
+     {{"", Status::needs_more}, {"", Status::needs_more}, {"中a", Status::complete}}},
     {"four-byte character split", "a😀b", {3}, {{"a", Status::needs_more}, {"😀b", Status::complete}}},
     {"highest code point", "\xF4\x8F\xBF\xBF", {}, {{"\xF4\x8F\xBF\xBF", Status::complete}}},
     {"ends inside a character", "ab\xE4\xB8", {}, {{"ab", Status::needs_more}}},
@@ -41,12 +44,24 @@ const std::vector<DecoderCase> decoderCases = {
     {"overlong four-byte form", "\xF0\x80\x80\xAF", {}, {{"", Status::malformed}}},
     {"encoded surrogate", "\xED\xA0\x80", {}, {{"", Status::malformed}}},
     {"above U+10FFFF", "\xF4\x90\x80\x80", {}, {{"", Status::malformed}}},
-    {"character cut short by ASCII", "\xE4\xB8" "a", {}, {{"", Status::malformed}}},
+    {"character cut short by ASCII",
+     "\xE4\xB8"
+     "a",
+     {},
+     {{"", Status::malformed}}},
     // A fault found in the next chunk drops the carried bytes; only that
     // chunk yields nothing, and decoding starts afresh after it.
-    {"fault in the chunk that completes a character", "ok\xE4\xB8" "a" "next", {4, 5},
+    {"fault in the chunk that completes a character",
+     "ok\xE4\xB8"
+     "a"
+     "next",
+     {4, 5},
      {{"ok", Status::needs_more}, {"", Status::malformed}, {"next", Status::complete}}},
-    {"malformed chunk between good ones", "one" "\xFE" "two", {3, 4},
+    {"malformed chunk between good ones",
+     "one"
+     "\xFE"
+     "two",
+     {3, 4},
      {{"one", Status::complete}, {"", Status::malformed}, {"two", Status::complete}}},
 };
 

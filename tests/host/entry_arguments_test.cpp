@@ -24,9 +24,15 @@ TEST(ToUtf8, ConvertsValidTextAndGivesEmptyForNoneOrInvalid) {
       {"no text", nullptr, ""},
       {"empty", L"", ""},
       {"ASCII", L"abc d", "abc d"},
-      {"CJK", L"\u5c9a\u77f3AI\u52a9\u624b", "\xe5\xb2\x9a\xe7\x9f\xb3" "AI" "\xe5\x8a\xa9\xe6\x89\x8b"},
+      {"CJK", L"\u5c9a\u77f3AI\u52a9\u624b",
+       "\xe5\xb2\x9a\xe7\x9f\xb3"
+       "AI"
+       "\xe5\x8a\xa9\xe6\x89\x8b"},
       {"surrogate pair", L"\xd83d\xde00", "\xf0\x9f\x98\x80"},
-      {"lone high surrogate", L"a\xd800" L"b", ""},
+      {"lone high surrogate",
+       L"a\xd800"
+       L"b",
+       ""},
       {"lone high surrogate at the end", L"ab\xdbff", ""},
       {"lone low surrogate", L"\xdc00", ""},
       {"pair in the wrong order", L"\xde00\xd83d", ""},

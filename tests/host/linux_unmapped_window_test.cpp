@@ -69,8 +69,8 @@ TEST(LinuxHostWindow, KeepsServingWhileUnmappedAndShowsTheSameScreenWhenMappedAg
   ASSERT_TRUE(host.started());
 
   Window window = None;
-  ASSERT_TRUE(pollUntil([&] { return (window = x11_windows::findTopLevel(display, kTitle)) != None; }, 30s)) << "no window titled "
-                                                                                          << kTitle;
+  ASSERT_TRUE(pollUntil([&] { return (window = x11_windows::findTopLevel(display, kTitle)) != None; }, 30s))
+      << "no window titled " << kTitle;
   ASSERT_TRUE(pollUntil([&] { return LoopbackClient::connect(kPort, kShortLived).has_value(); }, 30s))
       << "the host never listened on 127.0.0.1:" << kPort << "; its errors: " << host.errors();
   std::optional<LoopbackClient> old_connection = LoopbackClient::connect(kPort, kLongLived);
@@ -118,10 +118,11 @@ TEST(LinuxHostWindow, KeepsServingWhileUnmappedAndShowsTheSameScreenWhenMappedAg
   ASSERT_TRUE(x11_windows::nextEventOfType(display, window, MapNotify, 5s));
   const auto mapped_at = Clock::now();
   EXPECT_EQ(heartbeat(*old_connection), kHeartbeatAnswer) << "old connection after mapping again";
-  const bool same = pollUntil([&] { return x11_windows::samePicture(x11_windows::capture(display, window), before); }, 500ms);
-  std::printf("mapped again, the screen was %s by %lld ms\n", same ? "the same" : "NOT the same",
-              static_cast<long long>(
-                  std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mapped_at).count()));
+  const bool same =
+      pollUntil([&] { return x11_windows::samePicture(x11_windows::capture(display, window), before); }, 500ms);
+  std::printf(
+      "mapped again, the screen was %s by %lld ms\n", same ? "the same" : "NOT the same",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mapped_at).count()));
   EXPECT_TRUE(same) << "the window does not show what it showed before it was unmapped";
 
   ASSERT_TRUE(host.signal(SIGTERM));

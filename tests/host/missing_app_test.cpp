@@ -53,8 +53,7 @@ TEST(HostWithoutApp, WritesOneLineAndExitsWithOne) {
     // A message loop would keep the process alive for good; the bound is
     // far above the few seconds a start under Wine takes.
     ASSERT_TRUE(host.WaitForExit(std::chrono::seconds(60))) << "the host kept running";
-    const auto seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - host.start_time()).count();
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - host.start_time()).count();
     std::printf("%s: ended after %.2f s\n", c.name, seconds);
 
     EXPECT_EQ(host.exit_code(), 1u);

@@ -42,11 +42,12 @@ TEST(PackagedHost, WindowTakesTheApplicationsOptionsAndClosesWithZero) {
 
   HWND window = nullptr;
   ASSERT_TRUE(PollUntil(
-      [&] {
-        window = FindTopLevelWindow(host.id(), kHostWindowClass);
-        return window != nullptr || !host.running();
-      },
-      seconds(60)) && window)
+                  [&] {
+                    window = FindTopLevelWindow(host.id(), kHostWindowClass);
+                    return window != nullptr || !host.running();
+                  },
+                  seconds(60)) &&
+              window)
       << "no window of class PLOVREN_RUNNER_WIN32_WINDOW appeared";
   std::printf("window after %.2f s\n", SecondsSince(host.start_time()));
 
@@ -87,7 +88,8 @@ TEST(PackagedHost, WindowTakesTheApplicationsOptionsAndClosesWithZero) {
   // An optimised build says nothing but the localisation's one line; page
   // traces and other diagnostics are for development builds.
   const std::string out = host.output();
-  EXPECT_TRUE(out == "\xE7\xB2\x98\xE8\xB4\xB4\n" || out == "\xE7\xB2\x98\xE8\xB4\xB4\r\n") << "standard output: " << out;
+  EXPECT_TRUE(out == "\xE7\xB2\x98\xE8\xB4\xB4\n" || out == "\xE7\xB2\x98\xE8\xB4\xB4\r\n")
+      << "standard output: " << out;
 }
 
 }  // namespace

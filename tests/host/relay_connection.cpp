@@ -42,8 +42,9 @@ RelayConnection::~RelayConnection() {
 
 bool RelayConnection::WaitReadable(std::chrono::steady_clock::time_point deadline) {
   // A deadline already passed still looks once, without waiting.
-  const auto left = std::max(std::chrono::microseconds(0), std::chrono::duration_cast<std::chrono::microseconds>(
-                                                               deadline - std::chrono::steady_clock::now()));
+  const auto left =
+      std::max(std::chrono::microseconds(0),
+               std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now()));
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(socket_, &readable);

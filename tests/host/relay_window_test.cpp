@@ -85,16 +85,17 @@ class PackagedProgram : public ::testing::Test {
     host_ = std::make_unique<ChildProcess>(layout.executable.wstring(), layout.command_line());
     ASSERT_TRUE(host_->started()) << host_->start_error();
     ASSERT_TRUE(PollUntil(
-        [&] {
-          window_ = FindTopLevelWindow(host_->id(), kHostWindowClass);
-          return (window_ && WindowTitle(window_) == kAppTitle) || !host_->running();
-        },
-        60s) &&
+                    [&] {
+                      window_ = FindTopLevelWindow(host_->id(), kHostWindowClass);
+                      return (window_ && WindowTitle(window_) == kAppTitle) || !host_->running();
+                    },
+                    60s) &&
                 window_ && host_->running())
         << "the program's window did not get the application's title";
     // The service screen starts the relay two seconds after the start page.
-    ASSERT_TRUE(PollUntil([&] { return RelayConnection(address_, kShortLived).connected() || !host_->running(); }, 60s) &&
-                host_->running())
+    ASSERT_TRUE(
+        PollUntil([&] { return RelayConnection(address_, kShortLived).connected() || !host_->running(); }, 60s) &&
+        host_->running())
         << "the relay never listened on " << address_ << ":22222";
   }
 
@@ -120,7 +121,7 @@ class PackagedProgram : public ::testing::Test {
     if (host_->running() && window_) PostMessageW(window_, WM_CLOSE, 0, 0);
     if (host_->WaitForExit(10s))
       std::printf("program exit code %lu, output:\n%s\nerrors:\n%s\n", host_->exit_code(), host_->output().c_str(),
-                host_->errors().c_str());
+                  host_->errors().c_str());
   }
 
   // The edit control's text, read from this process.

@@ -189,7 +189,8 @@ TEST(EngineWindowPlugins, TheSixAreRegisteredOnceInTheFixedOrderBetweenViewAndCo
     EXPECT_TRUE(g_registrations[i].content_not_yet) << "registered after the view became the content";
     EXPECT_NE(g_registrations[i].registrar, nullptr);
     for (std::size_t j = 0; j < i; ++j)
-      EXPECT_NE(g_registrations[i].registrar, g_registrations[j].registrar) << "shares a registrar with " << fixed[j].first;
+      EXPECT_NE(g_registrations[i].registrar, g_registrations[j].registrar)
+          << "shares a registrar with " << fixed[j].first;
   }
   g_registering_window = nullptr;
 }

@@ -126,8 +126,8 @@ std::vector<std::wstring> UninstallEntries() {
     HKEY list = nullptr;
     if (RegOpenKeyExW(root, kUninstall, 0, KEY_READ | KEY_WOW64_64KEY, &list) != ERROR_SUCCESS) continue;
     wchar_t name[256];
-    for (DWORD i = 0, size = 256; RegEnumKeyExW(list, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-         ++i, size = 256) {
+    for (DWORD i = 0, size = 256;
+         RegEnumKeyExW(list, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i, size = 256) {
       wchar_t display[256] = {}, version[64] = {};
       DWORD display_size = sizeof display, version_size = sizeof version;
       RegGetValueW(list, name, L"DisplayName", RRF_RT_REG_SZ, nullptr, display, &display_size);
@@ -196,7 +196,8 @@ std::string HeartbeatAnswer(std::chrono::steady_clock::time_point deadline) {
     std::string answer;
     if (send(client, message.data(), static_cast<int>(message.size()), 0) == static_cast<int>(message.size())) {
       while (answer.find('}') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         fd_set readable;
         FD_ZERO(&readable);

@@ -47,16 +47,19 @@ bool isDottedDecimal(const std::string& text) {
 }  // namespace
 
 TEST_F(AddressLookup, AnswersAnIpv4AddressOfThisPc) {
-  plovren::run_until_complete(ui, [&]() -> Task<void> {
-    const auto answer = co_await channel.invoke_method("getInternalAddress");
-    EXPECT_TRUE(answer.is_string()) << answer.dump();
-    if (!answer.is_string()) co_return;
-    const auto address = answer.get<std::string>();
-    EXPECT_TRUE(isDottedDecimal(address)) << address;
-    // It belongs to this PC: a listener can be bound to it (nothing is sent).
-    auto listener = co_await plovren::ServerSocket::bind(address, 0);
-    listener->close();
-  }, std::chrono::seconds(20));
+  plovren::run_until_complete(
+      ui,
+      [&]() -> Task<void> {
+        const auto answer = co_await channel.invoke_method("getInternalAddress");
+        EXPECT_TRUE(answer.is_string()) << answer.dump();
+        if (!answer.is_string()) co_return;
+        const auto address = answer.get<std::string>();
+        EXPECT_TRUE(isDottedDecimal(address)) << address;
+        // It belongs to this PC: a listener can be bound to it (nothing is sent).
+        auto listener = co_await plovren::ServerSocket::bind(address, 0);
+        listener->close();
+      },
+      std::chrono::seconds(20));
 }
 
 TEST_F(AddressLookup, OtherMethodsAreNotImplemented) {

@@ -77,8 +77,8 @@ TEST_F(FurtherPlugins, DeviceIdIsTheSystemsMachineIdentifier) {
   EXPECT_EQ(call("plovren/device_info", "getDeviceId"), id);
 #ifdef _WIN32
   // Windows keeps a GUID (Wine creates one with the prefix).
-  EXPECT_TRUE(std::regex_match(id.get<std::string>(),
-                               std::regex("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}")))
+  EXPECT_TRUE(std::regex_match(
+      id.get<std::string>(), std::regex("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}")))
       << id;
 #else
   std::ifstream file("/etc/machine-id");

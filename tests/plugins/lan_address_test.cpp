@@ -63,7 +63,8 @@ class LanAddress : public testing::Test {
     const std::string lines = std::string("127.0.0.1 localhost\n127.0.1.1 ") + hostName + "\n";
     const bool written = file >= 0 && write(file, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
     if (file >= 0) close(file);
-    const bool mounted = written && unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    const bool mounted = written && unshare(CLONE_NEWNS) == 0 &&
+                         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                          mount(hosts, "/etc/hosts", nullptr, MS_BIND, nullptr) == 0;
     if (!mounted) setUpFailure = std::string("the host name cannot be mapped to 127.0.1.1: ") + std::strerror(errno);
     unlink(hosts);

@@ -17,8 +17,9 @@ TEST(MachineAdapters, ListsLoopbackAsUpWithoutADefaultRoute) {
   std::string failure;
   const auto adapters = machine_adapters(failure);
   ASSERT_TRUE(adapters) << failure;
-  const auto loopback = std::find_if(adapters->begin(), adapters->end(),
-                                     [](const NetworkAdapter& adapter) { return adapter.address == Ipv4Address{127, 0, 0, 1}; });
+  const auto loopback = std::find_if(adapters->begin(), adapters->end(), [](const NetworkAdapter& adapter) {
+    return adapter.address == Ipv4Address{127, 0, 0, 1};
+  });
   ASSERT_NE(loopback, adapters->end()) << "127.0.0.1 is not listed";
   EXPECT_EQ(loopback->kind, AdapterKind::loopback) << loopback->name;
   EXPECT_TRUE(loopback->up) << loopback->name;

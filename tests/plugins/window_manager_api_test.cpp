@@ -37,11 +37,12 @@ struct WindowManagerApi : ChannelFixture {
   Task<void> start_up() {
     co_await plovren::WindowManager(messenger).ensure_initialized();
     plovren::Messenger& m = messenger;
-    co_await plovren::WindowManager(messenger).wait_until_ready_to_show(product_window::options(), [&m]() -> Task<void> {
-      plovren::WindowManager window(m);
-      co_await window.show();
-      co_await window.focus();
-    });
+    co_await plovren::WindowManager(messenger).wait_until_ready_to_show(product_window::options(),
+                                                                        [&m]() -> Task<void> {
+                                                                          plovren::WindowManager window(m);
+                                                                          co_await window.show();
+                                                                          co_await window.focus();
+                                                                        });
   }
 };
 

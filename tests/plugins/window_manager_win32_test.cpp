@@ -87,8 +87,8 @@ struct Win32WindowManager : testing::Test {
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     RegisterClassW(&window_class);
     // Where and how big the host opens its window, in physical pixels at 96 DPI.
-    window = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 1280, 720, nullptr,
-                             nullptr, GetModuleHandleW(nullptr), this);
+    window = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 1280, 720, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), this);
     ASSERT_NE(window, nullptr);
     registry.set_top_level_window(reinterpret_cast<std::intptr_t>(window));
     WindowManagerPluginRegisterWithRegistrar(registry.registrar("window_manager"));
@@ -124,7 +124,6 @@ struct Win32WindowManager : testing::Test {
         },
         [pump_thread] { PostThreadMessageW(pump_thread, WM_QUIT, 0, 0); });
   }
-
 
   SIZE outer_size() const {
     RECT frame{};

@@ -51,9 +51,9 @@ class RecordingController : public wm::WindowController {
 TEST(WindowOptions, AppliesEverythingInTheFixedOrderAfterLeavingFullScreenOrMaximised) {
   RecordingController window;
   wm::apply_window_options(window, wm::parse_window_options(product_options()));
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"check", "restore", "size 729x540", "center", "min 729x540",
-                                                     "max 729x540", "keep taskbar", "title 岚石AI助手",
-                                                     "normal title bar"}));
+  EXPECT_EQ(window.calls,
+            (std::vector<std::string>{"check", "restore", "size 729x540", "center", "min 729x540", "max 729x540",
+                                      "keep taskbar", "title 岚石AI助手", "normal title bar"}));
 }
 
 TEST(WindowOptions, AbsentOptionsLeaveTheirPropertyAlone) {

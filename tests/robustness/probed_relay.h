@@ -81,8 +81,10 @@ class ProbedRelay : public testing::Test {
       c.sendAll(heartbeat);
       const auto answer = c.readAnswer(answerBound + std::chrono::seconds(1));
       const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-      if (!answer || *answer != answerOk) ++probeFailures;
-      else ++probeAnswers;
+      if (!answer || *answer != answerOk)
+        ++probeFailures;
+      else
+        ++probeAnswers;
       if (took > probeWorst) probeWorst = took;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -149,8 +149,9 @@ TEST_F(RelayLimits, AClientThatNeverReadsCannotPileUpAnswersInTheRelay) {
   });
   flooding = false;
   sampler.join();
-  std::printf("flood: %d messages in %.1f s, then \"%s\"; answers queued in the relay %zu bytes; heap %zu KiB, peak +%zu KiB\n",
-              sent, took, ended.c_str(), pending, heap / 1024, (heapPeak - std::min(heapPeak.load(), heap)) / 1024);
+  std::printf(
+      "flood: %d messages in %.1f s, then \"%s\"; answers queued in the relay %zu bytes; heap %zu KiB, peak +%zu KiB\n",
+      sent, took, ended.c_str(), pending, heap / 1024, (heapPeak - std::min(heapPeak.load(), heap)) / 1024);
   EXPECT_LE(pending, RelayService::Options{}.outputLimit + 1024);
   EXPECT_LE(heapPeak.load(), heap + heapSlack) << "the unread answers piled up in the relay";
   flooder.abort();

@@ -124,7 +124,6 @@ class RelayRobustness : public ProbedRelay {
     EXPECT_TRUE(relayClientsBecome(1, 10s));
     return liveHeapBytes();
   }
-
 };
 
 TEST_F(RelayRobustness, AThousandSimultaneousConnectionsFromDistinctAddresses) {
@@ -294,8 +293,8 @@ TEST_F(RelayRobustness, ClientsThatNeverReadTheirAnswers) {
     std::this_thread::sleep_for(500ms);
     pendingPeak = relayPendingBytesOfClients();
     heapPeak = liveHeapBytes();
-    std::printf("%d messages from each of %d clients; answers queued in the relay: %zu bytes, heap +%zu KiB\n",
-                sent, addresses, pendingPeak, (heapPeak - std::min(heapPeak, baseline)) / 1024);
+    std::printf("%d messages from each of %d clients; answers queued in the relay: %zu bytes, heap +%zu KiB\n", sent,
+                addresses, pendingPeak, (heapPeak - std::min(heapPeak, baseline)) / 1024);
     // They leave without reading; their unread data turns the close into a reset.
   }
   expectHeapBackTo(baseline);

@@ -37,8 +37,8 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& comm
     return;
   }
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr);
+  HANDLE input =
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -51,8 +51,8 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& comm
   std::vector<wchar_t> line(command_line.begin(), command_line.end());
   line.push_back(L'\0');
   start_time_ = std::chrono::steady_clock::now();
-  const BOOL created = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                      &startup, &info);
+  const BOOL created =
+      CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
   const DWORD error = GetLastError();
   // Only the child may hold the write ends, or the reads would never end.
   CloseHandle(output_write);

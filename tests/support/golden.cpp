@@ -49,8 +49,7 @@ testing::AssertionResult matches(const plovren::Bitmap& actual, const std::strin
   const bool update = update_requested();
   const plovren::Bitmap expected = plovren::Bitmap::load_png(golden_path);
   if (expected.width() == 0 && !update) {
-    return testing::AssertionFailure() << "no golden picture " << golden_path
-                                       << " (PLOVREN_UPDATE_GOLDEN=1 makes it)";
+    return testing::AssertionFailure() << "no golden picture " << golden_path << " (PLOVREN_UPDATE_GOLDEN=1 makes it)";
   }
 
   const bool same_size = expected.width() == actual.width() && expected.height() == actual.height();
@@ -86,9 +85,8 @@ testing::AssertionResult matches(const plovren::Bitmap& actual, const std::strin
   const std::string actual_path = output_folder + "/" + name + ".actual.png";
   actual.save_png(actual_path);
   if (!same_size) {
-    return testing::AssertionFailure() << name << ": size " << actual.width() << "x" << actual.height()
-                                       << ", golden " << expected.width() << "x" << expected.height() << "; actual in "
-                                       << actual_path;
+    return testing::AssertionFailure() << name << ": size " << actual.width() << "x" << actual.height() << ", golden "
+                                       << expected.width() << "x" << expected.height() << "; actual in " << actual_path;
   }
   const std::string diff_path = output_folder + "/" + name + ".diff.png";
   diff.save_png(diff_path);

@@ -119,7 +119,8 @@ class Connection {
         buffer_.erase(0, end + 1);
         return answer;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() < 0) return std::nullopt;
       pollfd waiting{fd_, POLLIN, 0};
       const int ready = ::poll(&waiting, 1, static_cast<int>(left.count()) + 1);
@@ -137,7 +138,8 @@ class Connection {
   bool waitForClose(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() < 0) return false;
       pollfd waiting{fd_, POLLIN, 0};
       if (::poll(&waiting, 1, static_cast<int>(left.count()) + 1) <= 0) continue;

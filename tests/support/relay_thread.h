@@ -57,14 +57,15 @@ class RelayThread {
       RelayService::Options options;
       options.port = 0;
       options.typingPause = pause;
-      relay = std::make_unique<TimedRelay>(messenger, keyboard, [](const std::string& text) {
-        std::fprintf(stderr, "notice: %s\n", text.c_str());
-      }, [this, &bound] {
-        if (relay->serverSocket && !announced_) {
-          announced_ = true;
-          bound.set_value(relay->serverSocket->port());
-        }
-      }, options);
+      relay = std::make_unique<TimedRelay>(
+          messenger, keyboard, [](const std::string& text) { std::fprintf(stderr, "notice: %s\n", text.c_str()); },
+          [this, &bound] {
+            if (relay->serverSocket && !announced_) {
+              announced_ = true;
+              bound.set_value(relay->serverSocket->port());
+            }
+          },
+          options);
       relay->ipAddress = "127.0.0.1";
       loop.post([this] { relay->startServer().detach(); });
       loop.run();
@@ -87,4 +88,3 @@ class RelayThread {
   bool announced_ = false;
   std::thread thread_;
 };
-

@@ -66,7 +66,9 @@ class UiHarness {
     pointer(PointerEvent::Kind::down, position);
     pointer(PointerEvent::Kind::up, position);
   }
-  void resize(Size size, float pixel_ratio = 1) { run([&] { scheduler_.set_metrics({size, pixel_ratio, 1}); }); }
+  void resize(Size size, float pixel_ratio = 1) {
+    run([&] { scheduler_.set_metrics({size, pixel_ratio, 1}); });
+  }
 
   AppFrame& frame() { return *frame_; }
   Navigator& navigator() { return *frame_->navigator(); }

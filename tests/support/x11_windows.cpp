@@ -17,7 +17,8 @@ bool awaitEvent(Display* display, std::chrono::milliseconds limit, Check check) 
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     if (check()) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
     poll(&fd, 1, static_cast<int>(left.count()));

@@ -22,7 +22,9 @@ using testing::UiHarness;
 
 AppSettings probe_settings(std::shared_ptr<HookLog> log, bool reads_metrics) {
   AppSettings s;
-  s.home = [log, reads_metrics] { return std::make_shared<FirstPage>(testing::ProbeOptions{log, "home", reads_metrics}); };
+  s.home = [log, reads_metrics] {
+    return std::make_shared<FirstPage>(testing::ProbeOptions{log, "home", reads_metrics});
+  };
   s.builder = [log](BuildContext&, ElementPtr child) {
     log->entries.push_back("frame:build");
     return child;
@@ -80,8 +82,8 @@ TEST(AppFrameTest, AnEmptyWindowDiscardsThePagesAndASizeBackStartsFromScratch) {
 
   ui.resize({0, 0});
   // Top first; no frame is needed for the pages to go.
-  EXPECT_EQ(log->entries, (std::vector<std::string>{"second:deactivate", "second:dispose", "home:deactivate",
-                                                    "home:dispose"}));
+  EXPECT_EQ(log->entries,
+            (std::vector<std::string>{"second:deactivate", "second:dispose", "home:deactivate", "home:dispose"}));
   EXPECT_EQ(ui.frame().navigator(), nullptr);
 
   log->entries.clear();

@@ -15,15 +15,14 @@ namespace {
 class AssetImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("toolkit_ui_assets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    folder_ = std::filesystem::temp_directory_path() /
+              ("toolkit_ui_assets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(folder_ / "images");
     ASSERT_TRUE(Bitmap(4, 4, 0xFFFF0000).save_png((folder_ / "images" / "red.png").string()));
     images_ = std::make_unique<ImageCache>(folder_.string());
     frame_.set_images(images_.get());
   }
-  void TearDown() override {
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
   // Paints the element at the origin of a white 60 × 40 bitmap.
   Bitmap painted(Element& element) {
     Bitmap target(60, 40, 0xFFFFFFFF);

@@ -50,8 +50,8 @@ TEST_F(NavigatorTest, NamesRoutesAfterThePageTypeAndSkipsARepeatedTopRoute) {
   EXPECT_EQ(log_->count("again:init"), 0);
   // Pages beneath the top stay attached.
   for (const auto& route : ui.navigator().routes()) EXPECT_TRUE(route->host().mounted()) << route->name();
-  EXPECT_EQ(observer_.seen, (std::vector<std::string>{"push / over -", "push /SecondPage over /",
-                                                      "push /ThirdPage over /SecondPage"}));
+  EXPECT_EQ(observer_.seen,
+            (std::vector<std::string>{"push / over -", "push /SecondPage over /", "push /ThirdPage over /SecondPage"}));
 }
 
 TEST_F(NavigatorTest, APoppedPageIsDisposedInALaterTurn) {

@@ -62,33 +62,34 @@ TEST(Preferences, TypedReadsNeverConvert) {
   ASSERT_TRUE(store);
 
   using Read = std::function<std::string(const Preferences&, const char*)>;
-  auto as_string = [](const Preferences& p, const char* k) { auto v = p.get_string(k); return v ? "s:" + *v : "absent"; };
-  auto as_int = [](const Preferences& p, const char* k) { auto v = p.get_int(k); return v ? "i:" + std::to_string(*v) : "absent"; };
-  auto as_double = [](const Preferences& p, const char* k) { auto v = p.get_double(k); return v ? "d:" + std::to_string(*v) : "absent"; };
-  auto as_bool = [](const Preferences& p, const char* k) { auto v = p.get_bool(k); return v ? std::string(*v ? "b:true" : "b:false") : "absent"; };
+  auto as_string = [](const Preferences& p, const char* k) {
+    auto v = p.get_string(k);
+    return v ? "s:" + *v : "absent";
+  };
+  auto as_int = [](const Preferences& p, const char* k) {
+    auto v = p.get_int(k);
+    return v ? "i:" + std::to_string(*v) : "absent";
+  };
+  auto as_double = [](const Preferences& p, const char* k) {
+    auto v = p.get_double(k);
+    return v ? "d:" + std::to_string(*v) : "absent";
+  };
+  auto as_bool = [](const Preferences& p, const char* k) {
+    auto v = p.get_bool(k);
+    return v ? std::string(*v ? "b:true" : "b:false") : "absent";
+  };
   const std::string type_error = "type error";
   struct Case {
     const char* key;
     Read read;
     std::string expected;
   } cases[] = {
-      {"text", as_string, "s:7"},
-      {"text", as_int, type_error},
-      {"int", as_int, "i:7"},
-      {"int", as_string, type_error},
-      {"int", as_double, "d:7.000000"},
-      {"negative", as_int, "i:-3"},
-      {"huge", as_int, type_error},
-      {"real", as_int, type_error},
-      {"real", as_double, "d:1.500000"},
-      {"flag", as_bool, "b:true"},
-      {"flag", as_int, type_error},
-      {"text", as_bool, type_error},
-      {"empty", as_string, "s:"},
-      {"nothing", as_string, "absent"},
-      {"nothing", as_int, "absent"},
-      {"missing", as_string, "absent"},
-      {"missing", as_int, "absent"},
+      {"text", as_string, "s:7"},       {"text", as_int, type_error},     {"int", as_int, "i:7"},
+      {"int", as_string, type_error},   {"int", as_double, "d:7.000000"}, {"negative", as_int, "i:-3"},
+      {"huge", as_int, type_error},     {"real", as_int, type_error},     {"real", as_double, "d:1.500000"},
+      {"flag", as_bool, "b:true"},      {"flag", as_int, type_error},     {"text", as_bool, type_error},
+      {"empty", as_string, "s:"},       {"nothing", as_string, "absent"}, {"nothing", as_int, "absent"},
+      {"missing", as_string, "absent"}, {"missing", as_int, "absent"},
   };
   for (const auto& c : cases) {
     std::string got;

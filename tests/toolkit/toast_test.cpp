@@ -18,8 +18,8 @@ TEST(ToastTest, ABlockingNoticeTakesClicksAndClosesWhenItsBoxIsTapped) {
   int taps = 0;
   AppSettings settings;
   settings.home = [&] {
-    return std::make_shared<testing::FirstPage>(testing::ProbeOptions{std::make_shared<HookLog>(), "page", false,
-                                                                      [&] { ++taps; }});
+    return std::make_shared<testing::FirstPage>(
+        testing::ProbeOptions{std::make_shared<HookLog>(), "page", false, [&] { ++taps; }});
   };
   settings.builder = Toast::frame_builder();
   UiHarness ui(std::move(settings));

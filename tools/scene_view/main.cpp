@@ -173,7 +173,8 @@ int run_window(const Options& o) {
   // connection of its own.
   Display* host = XOpenDisplay(nullptr);
   if (!host) return 1;
-  int width = static_cast<int>(scene::kWidth * o.scale + 0.5f), height = static_cast<int>(scene::kHeight * o.scale + 0.5f);
+  int width = static_cast<int>(scene::kWidth * o.scale + 0.5f),
+      height = static_cast<int>(scene::kHeight * o.scale + 0.5f);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;  // no window manager decorations or placement
   Window top = XCreateWindow(host, DefaultRootWindow(host), 0, 0, width, height, 0, CopyFromParent, InputOutput,
@@ -183,8 +184,8 @@ int run_window(const Options& o) {
 
   plovren::UiThread ui;
   scene::TestScene client;
-  auto owned_view = std::make_unique<plovren::X11View>(ui.loop(), top, plovren::Size{scene::kWidth, scene::kHeight},
-                                                      o.scale);
+  auto owned_view =
+      std::make_unique<plovren::X11View>(ui.loop(), top, plovren::Size{scene::kWidth, scene::kHeight}, o.scale);
   plovren::X11View& view = *owned_view;
   if (!view.valid()) return 1;
   std::mutex mutex;
@@ -253,8 +254,9 @@ int main(int argc, char** argv) {
     } else if (a == "--bundled-fonts") {
       plovren::Fonts::instance().use_system_fonts(false);
     } else {
-      std::fprintf(stderr, "usage: scene_view --headless out.png | --window [--clicks N] | --bench N "
-                           "[--scale S] [--bundled-fonts]\n");
+      std::fprintf(stderr,
+                   "usage: scene_view --headless out.png | --window [--clicks N] | --bench N "
+                   "[--scale S] [--bundled-fonts]\n");
       return 2;
     }
   }

@@ -9,8 +9,10 @@ enum class Environment { development, production };
 
 inline std::string_view environmentName(Environment environment) {
   switch (environment) {
-    case Environment::development: return "development";
-    case Environment::production: return "production";
+    case Environment::development:
+      return "development";
+    case Environment::production:
+      return "production";
   }
   return "unknown";
 }

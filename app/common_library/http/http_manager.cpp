@@ -21,7 +21,8 @@ void HttpManager::init() {
   client_->set_options(plovren::HttpOptions(client_->options()));
   client_->options().headers.set("deviceplatform", "android");
   auto shopId = Global::getShopId();
-  client_->options().headers.set("shop-id", shopId ? std::optional<std::string>(std::to_string(*shopId)) : std::nullopt);
+  client_->options().headers.set("shop-id",
+                                 shopId ? std::optional<std::string>(std::to_string(*shopId)) : std::nullopt);
 }
 
 std::string HttpManager::getCookies() const {

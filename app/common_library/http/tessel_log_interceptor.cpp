@@ -11,7 +11,7 @@ namespace {
 
 bool is_credential(std::string_view name) {
   static constexpr std::array<std::string_view, 4> kCredentials{"access-token", "authorization", "cookie",
-                                                                 "set-cookie"};
+                                                                "set-cookie"};
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   return std::find(kCredentials.begin(), kCredentials.end(), lower) != kCredentials.end();

@@ -11,8 +11,7 @@ ChineseCupertinoLocalizations::ChineseCupertinoLocalizations(std::shared_ptr<con
                                                              Locale locale_)
     : materialDelegate(std::move(delegate)), locale(std::move(locale_)) {}
 
-plovren::Task<std::shared_ptr<const ChineseCupertinoLocalizations>> ChineseCupertinoLocalizations::load(
-    const Locale&) {
+plovren::Task<std::shared_ptr<const ChineseCupertinoLocalizations>> ChineseCupertinoLocalizations::load(const Locale&) {
   Locale chinese;
   chinese.language = "zh";
   auto localizations =
@@ -37,7 +36,8 @@ plovren::Task<void> ChineseCupertinoLocalizations::init() {
 std::type_index ChineseDelegate::kind() const { return typeid(CupertinoTexts); }
 
 plovren::Task<std::shared_ptr<const Texts>> ChineseDelegate::load(const Locale& locale) const {
-  std::shared_ptr<const ChineseCupertinoLocalizations> localizations = co_await ChineseCupertinoLocalizations::load(locale);
+  std::shared_ptr<const ChineseCupertinoLocalizations> localizations =
+      co_await ChineseCupertinoLocalizations::load(locale);
   std::shared_ptr<const Texts> texts = localizations;
   co_return texts;
 }

@@ -58,10 +58,10 @@ class Canvas {
   void fill_circle(Point center, float radius, Color color);
 
   struct State {
-    float dx = 0, dy = 0;       // translation, logical
-    Rect clip;                  // physical pixels
+    float dx = 0, dy = 0;  // translation, logical
+    Rect clip;             // physical pixels
     float opacity = 1;
-    Rect round_clip;            // physical; empty when none
+    Rect round_clip;  // physical; empty when none
     float round_clip_radius = 0;
   };
 

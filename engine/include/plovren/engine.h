@@ -21,8 +21,8 @@ namespace plovren {
 // The engine's start parameters. Paths are UTF-8.
 struct EngineProject {
   std::string asset_folder;
-  std::string icu_data_path;  // kept for the record; our text stack needs no ICU data
-  std::string app_path;       // the application code file (data/app.so)
+  std::string icu_data_path;           // kept for the record; our text stack needs no ICU data
+  std::string app_path;                // the application code file (data/app.so)
   std::vector<std::string> arguments;  // handed to the application's entry
 };
 

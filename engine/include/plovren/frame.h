@@ -13,8 +13,8 @@
 namespace plovren {
 
 struct WindowMetrics {
-  Size size;               // logical pixels (physical / pixel_ratio)
-  float pixel_ratio = 1;   // physical pixels per logical pixel (DPI / 96)
+  Size size;              // logical pixels (physical / pixel_ratio)
+  float pixel_ratio = 1;  // physical pixels per logical pixel (DPI / 96)
   float text_scale = 1;
   friend bool operator==(const WindowMetrics&, const WindowMetrics&) = default;
 };
@@ -23,7 +23,7 @@ struct PointerEvent {
   enum class Kind { down, move, up, cancel };
   enum class Button { primary, secondary, middle };
   Kind kind = Kind::down;
-  Point position;          // logical pixels
+  Point position;                   // logical pixels
   Button button = Button::primary;  // the button that went down or up
 };
 

@@ -19,11 +19,11 @@ typedef struct PlovrenDesktopView* PlovrenDesktopViewRef;
 typedef struct PlovrenDesktopPluginRegistry* PlovrenDesktopPluginRegistryRef;
 
 typedef struct {
-  const wchar_t* assets_path;       /* the asset folder */
-  const wchar_t* icu_data_path;     /* kept; the text stack needs no ICU data */
-  const wchar_t* app_library_path;  /* the application code file */
+  const wchar_t* assets_path;      /* the asset folder */
+  const wchar_t* icu_data_path;    /* kept; the text stack needs no ICU data */
+  const wchar_t* app_library_path; /* the application code file */
   int entry_argument_count;
-  const char** entry_arguments;     /* UTF-8; null when the count is 0 */
+  const char** entry_arguments; /* UTF-8; null when the count is 0 */
 } PlovrenDesktopEngineProperties;
 
 /* The engine, not yet running; null on failure. Relative paths are resolved
@@ -44,12 +44,11 @@ HWND PlovrenDesktopViewGetHWND(PlovrenDesktopViewRef view);
  * plugins first. True when handled, with *result set. WM_DESTROY is never
  * handled here. */
 bool PlovrenDesktopViewControllerHandleTopLevelWindowProc(PlovrenDesktopViewControllerRef controller, HWND hwnd,
-                                                          UINT message, WPARAM wparam, LPARAM lparam,
-                                                          LRESULT* result);
+                                                          UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
 void PlovrenDesktopEngineReloadSystemFonts(PlovrenDesktopEngineRef engine);
 PlovrenDesktopPluginRegistryRef PlovrenDesktopEngineGetPluginRegistry(PlovrenDesktopEngineRef engine);
 PlovrenPluginRegistrarRef PlovrenDesktopPluginRegistryGetRegistrarForPlugin(PlovrenDesktopPluginRegistryRef registry,
-                                                                             const char* plugin_name);
+                                                                            const char* plugin_name);
 /* Dots per inch of a monitor (96 = 100 %); 96 when it cannot be read. */
 UINT PlovrenDesktopGetDpiForMonitor(HMONITOR monitor);
 /* Makes the engine's own standard streams write through the process's

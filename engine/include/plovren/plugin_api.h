@@ -19,8 +19,8 @@ typedef struct PlovrenMethodResult* PlovrenMethodResultRef;
 /* One method call: the method name and its arguments as JSON text. The
  * result must be answered exactly once with one of the three calls below,
  * which also release it. */
-typedef void (*PlovrenMethodCallback)(const char* method, const char* arguments_json,
-                                      PlovrenMethodResultRef result, void* user_data);
+typedef void (*PlovrenMethodCallback)(const char* method, const char* arguments_json, PlovrenMethodResultRef result,
+                                      void* user_data);
 
 void PlovrenRegistrarSetMethodHandler(PlovrenPluginRegistrarRef registrar, const char* channel,
                                       PlovrenMethodCallback callback, void* user_data);

@@ -37,8 +37,8 @@ class PluginRegistry {
 
   // Offers a top-level window message to every delegate in registration
   // order; the first that handles it wins. Platform thread only.
-  bool dispatch_window_message(std::intptr_t hwnd, std::uint32_t message, std::uintptr_t wparam,
-                               std::intptr_t lparam, std::intptr_t* result);
+  bool dispatch_window_message(std::intptr_t hwnd, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam,
+                               std::intptr_t* result);
 
   struct Delegate {
     PlovrenWindowProcDelegate fn;

@@ -37,8 +37,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
 
   // Connects to address:port. A non-empty local_address binds the client side
   // first (tests use it to speak from several 127.0.0.x addresses).
-  static Task<std::shared_ptr<Socket>> connect(std::string address, std::uint16_t port,
-                                               std::string local_address = {});
+  static Task<std::shared_ptr<Socket>> connect(std::string address, std::uint16_t port, std::string local_address = {});
 
   virtual ~Socket() = default;
 

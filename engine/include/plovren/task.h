@@ -53,7 +53,9 @@ template <class T>
 struct TaskPromise : TaskPromiseBase {
   std::optional<T> value;
   template <class U>
-  void return_value(U&& result) { value.emplace(std::forward<U>(result)); }
+  void return_value(U&& result) {
+    value.emplace(std::forward<U>(result));
+  }
   T take() {
     if (error) std::rethrow_exception(error);
     return std::move(*value);

@@ -13,10 +13,10 @@
 namespace plovren {
 
 struct TextStyle {
-  float font_size = 14;        // logical pixels
+  float font_size = 14;  // logical pixels
   Color color{0xFF000000};
-  int weight = 400;            // 600 and above use the bold face
-  float line_height = 0;       // multiple of font_size; 0 = the font's own
+  int weight = 400;       // 600 and above use the bold face
+  float line_height = 0;  // multiple of font_size; 0 = the font's own
 };
 
 struct GlyphRun;  // internal
@@ -24,9 +24,9 @@ struct GlyphRun;  // internal
 // The result of laying out one text: lines of positioned glyphs, in
 // logical pixels relative to the layout's top-left corner.
 struct TextLayout {
-  Size size;                   // width of the widest line, total height (an empty text is one line high)
+  Size size;  // width of the widest line, total height (an empty text is one line high)
   int line_count = 0;
-  bool truncated = false;      // lines were cut and an ellipsis added
+  bool truncated = false;  // lines were cut and an ellipsis added
   std::shared_ptr<const GlyphRun> glyphs;
 };
 

@@ -69,7 +69,7 @@ class Utf8Decoder {
   Result run(std::span<const std::uint8_t> chunk, Text& text);
 
   char32_t code_point_ = 0;
-  int needed_ = 0;  // continuation bytes still expected
+  int needed_ = 0;             // continuation bytes still expected
   std::uint8_t lower_ = 0x80;  // range allowed for the next continuation byte
   std::uint8_t upper_ = 0xBF;
 };

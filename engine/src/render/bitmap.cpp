@@ -9,7 +9,8 @@
 namespace plovren {
 
 Bitmap::Bitmap(int width, int height, std::uint32_t fill)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * height_, fill) {}
 
 bool Bitmap::save_png(const std::string& path) const {
@@ -41,8 +42,8 @@ Bitmap Bitmap::load_png(const std::string& path) {
   Bitmap bitmap(w, h);
   for (std::size_t i = 0; i < bitmap.pixels_.size(); ++i) {
     const unsigned char* s = rgba + i * 4;
-    bitmap.pixels_[i] = render::premultiply(Color((std::uint32_t(s[3]) << 24) | (std::uint32_t(s[0]) << 16) |
-                                                  (std::uint32_t(s[1]) << 8) | s[2]));
+    bitmap.pixels_[i] = render::premultiply(
+        Color((std::uint32_t(s[3]) << 24) | (std::uint32_t(s[0]) << 16) | (std::uint32_t(s[1]) << 8) | s[2]));
   }
   stbi_image_free(rgba);
   return bitmap;

@@ -102,9 +102,7 @@ void Canvas::clip_rounded_rect(const Rect& rect, float radius) {
   s.clip = s.clip.intersect(bounds);
 }
 
-void Canvas::set_opacity(float opacity) {
-  stack_.back().opacity *= std::clamp(opacity, 0.0f, 1.0f);
-}
+void Canvas::set_opacity(float opacity) { stack_.back().opacity *= std::clamp(opacity, 0.0f, 1.0f); }
 
 float Canvas::opacity() const { return stack_.back().opacity; }
 

@@ -24,7 +24,8 @@ FontFace::Metrics FontFace::metrics(float px) const {
   int ascent = 0, descent = 0, gap = 0;
   // The OS/2 typographic metrics are what the font's designers meant for
   // line spacing; hhea is the fallback for fonts without them.
-  if (!stbtt_GetFontVMetricsOS2(&info_, &ascent, &descent, &gap)) stbtt_GetFontVMetrics(&info_, &ascent, &descent, &gap);
+  if (!stbtt_GetFontVMetricsOS2(&info_, &ascent, &descent, &gap))
+    stbtt_GetFontVMetrics(&info_, &ascent, &descent, &gap);
   float s = scale_for(px);
   return {ascent * s, descent * s, gap * s};
 }

@@ -158,7 +158,8 @@ TextLayout Fonts::layout(std::string_view utf8, const TextStyle& style, float ma
   // A width that a text was measured at must hold that text again, so the
   // limit gets a little slack against rounding.
   float limit = max_width > 0 ? max_width * scale + 0.01f : 0;
-  std::vector<render::TextLine> lines = render::break_lines(chars, limit, max_lines, ellipsis.advance * ellipsis_repeat);
+  std::vector<render::TextLine> lines =
+      render::break_lines(chars, limit, max_lines, ellipsis.advance * ellipsis_repeat);
 
   float widest = 0;
   for (std::size_t li = 0; li < lines.size(); ++li) {

@@ -129,8 +129,7 @@ HWND PlovrenDesktopViewGetHWND(PlovrenDesktopViewRef view) {
 }
 
 bool PlovrenDesktopViewControllerHandleTopLevelWindowProc(PlovrenDesktopViewControllerRef controller, HWND hwnd,
-                                                          UINT message, WPARAM wparam, LPARAM lparam,
-                                                          LRESULT* result) {
+                                                          UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
   // The host's close path runs on WM_DESTROY; nobody may swallow it.
   if (!controller || message == WM_DESTROY) return false;
   std::intptr_t r = 0;
@@ -157,7 +156,7 @@ PlovrenDesktopPluginRegistryRef PlovrenDesktopEngineGetPluginRegistry(PlovrenDes
 }
 
 PlovrenPluginRegistrarRef PlovrenDesktopPluginRegistryGetRegistrarForPlugin(PlovrenDesktopPluginRegistryRef registry,
-                                                                             const char* plugin_name) {
+                                                                            const char* plugin_name) {
   if (!registry || !plugin_name) return nullptr;
   return reinterpret_cast<plovren::PluginRegistry*>(registry)->registrar(plugin_name);
 }
@@ -165,9 +164,9 @@ PlovrenPluginRegistrarRef PlovrenDesktopPluginRegistryGetRegistrarForPlugin(Plov
 UINT PlovrenDesktopGetDpiForMonitor(HMONITOR monitor) {
   using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
   static HMODULE shcore = LoadLibraryA("shcore.dll");
-  static auto get_dpi = shcore ? reinterpret_cast<GetDpiForMonitorFn>(
-                                     reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
-                               : nullptr;
+  static auto get_dpi =
+      shcore ? reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+             : nullptr;
   if (get_dpi && monitor) {
     UINT x = 0, y = 0;
     if (SUCCEEDED(get_dpi(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) && x > 0) return x;

@@ -19,8 +19,7 @@ Win32PlatformRunner::Win32PlatformRunner()
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.lpszClassName = kClassName;
   RegisterClassW(&window_class);  // a second registration fails harmlessly
-  window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                            this);
+  window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this);
 }
 
 Win32PlatformRunner::~Win32PlatformRunner() {

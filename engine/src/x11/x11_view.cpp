@@ -59,7 +59,7 @@ struct X11View::Impl {
       std::lock_guard lock(mutex);
       ratio = pixel_ratio;
     }
-    auto which = button == 3 ? PointerEvent::Button::secondary
+    auto which = button == 3   ? PointerEvent::Button::secondary
                  : button == 2 ? PointerEvent::Button::middle
                                : PointerEvent::Button::primary;
     frames.post_pointer({kind, {static_cast<float>(x) / ratio, static_cast<float>(y) / ratio}, which});
@@ -76,8 +76,8 @@ struct X11View::Impl {
         // The frame's memory is already what a 24-bit TrueColor ZPixmap
         // holds (0x00RRGGBB per little-endian word); the image borrows it.
         XImage* image = XCreateImage(display, DefaultVisual(display, DefaultScreen(display)), 24, ZPixmap, 0,
-                                     reinterpret_cast<char*>(frame.pixels().data()), frame.width(), frame.height(),
-                                     32, frame.width() * 4);
+                                     reinterpret_cast<char*>(frame.pixels().data()), frame.width(), frame.height(), 32,
+                                     frame.width() * 4);
         if (image) {
           XPutImage(display, window, gc, image, 0, 0, 0, 0, frame.width(), frame.height());
           image->data = nullptr;

@@ -68,7 +68,8 @@ TEST(ChineseDelegateTest, ForAnEnglishLocaleTheNextDelegateAnswers) {
   plovren::ui::testing::UiHarness ui(std::move(settings));
   ui.frame_at(0ms);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  const auto* texts = dynamic_cast<const plovren::ui::CupertinoTexts*>(ui.frame().texts(typeid(plovren::ui::CupertinoTexts)));
+  const auto* texts =
+      dynamic_cast<const plovren::ui::CupertinoTexts*>(ui.frame().texts(typeid(plovren::ui::CupertinoTexts)));
   ASSERT_NE(texts, nullptr);
   EXPECT_EQ(texts->paste_button_label(), "Paste");
 }

@@ -65,13 +65,16 @@ TEST_P(DesignUnitsTest, ScaleWithTheWindowWhenTheScreenIsBuilt) {
   std::shared_ptr<plovren::ui::Text> text;
   ElementPtr spacer;
   UiHarness ui(content_settings([&] {
-    button = std::dynamic_pointer_cast<plovren::ui::Box>(
-        CustomClickWidget{.onClick = [] {}, .child = CommonText::of("启动服务", 24, kWhite), .color = kBlue}.build());
-    text = std::dynamic_pointer_cast<plovren::ui::Text>(CommonText::of("端口：22222", 22, Color(0xFF999999)));
-    spacer = CommonSpace::ofHeight(10);
-    std::vector<ElementPtr> children{button, spacer, text};
-    return std::make_shared<plovren::ui::Column>(children);
-  }), c.window);
+                 button = std::dynamic_pointer_cast<plovren::ui::Box>(CustomClickWidget{
+                     .onClick = [] {}, .child = CommonText::of("启动服务", 24, kWhite), .color = kBlue}
+                                                                          .build());
+                 text =
+                     std::dynamic_pointer_cast<plovren::ui::Text>(CommonText::of("端口：22222", 22, Color(0xFF999999)));
+                 spacer = CommonSpace::ofHeight(10);
+                 std::vector<ElementPtr> children{button, spacer, text};
+                 return std::make_shared<plovren::ui::Column>(children);
+               }),
+               c.window);
   ui.frame_at(0ms);
   ASSERT_TRUE(button && text && spacer);
   EXPECT_FLOAT_EQ(button->size().width, c.button.width);
@@ -115,8 +118,11 @@ TEST(CommonTextTest, ALongTextShowsTwoLinesEndingInAnEllipsis) {
 
 TEST(CustomClickWidgetTest, BorderDefaultsToTheFillColourAndWidthZero) {
   CustomClickWidget plain{.onClick = [] {}, .child = CommonText::of("启动服务", 24, kWhite), .color = kBlue};
-  CustomClickWidget outlined{.onClick = [] {}, .child = CommonText::of("停止服务", 24, kBlue), .color = kWhite,
-                             .borderColor = kBlue, .borderWidth = 1};
+  CustomClickWidget outlined{.onClick = [] {},
+                             .child = CommonText::of("停止服务", 24, kBlue),
+                             .color = kWhite,
+                             .borderColor = kBlue,
+                             .borderWidth = 1};
   auto border_of = [](const CustomClickWidget& widget) {
     UiHarness ui(content_settings([&] { return widget.build(); }));
     ui.frame_at(0ms);

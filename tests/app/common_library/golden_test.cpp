@@ -42,8 +42,11 @@ class ShowcaseState : public BaseNoTitlePageState {
         CommonSpace::ofHeight(30),
         CustomClickWidget{.onClick = [] {}, .child = label("启动服务", Color(0xFFFFFFFF)), .color = kBlue}.build(),
         CommonSpace::ofHeight(16),
-        CustomClickWidget{.onClick = [] {}, .child = label("停止服务", kBlue), .color = Color(0xFFFFFFFF),
-                          .borderColor = kBlue, .borderWidth = 1}
+        CustomClickWidget{.onClick = [] {},
+                          .child = label("停止服务", kBlue),
+                          .color = Color(0xFFFFFFFF),
+                          .borderColor = kBlue,
+                          .borderWidth = 1}
             .build(),
         CommonSpace::ofHeight(16),
         std::make_shared<plovren::ui::SizedBox>(static_cast<float>(SizeAdapter::width(320)), std::nullopt,

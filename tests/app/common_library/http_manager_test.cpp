@@ -179,8 +179,9 @@ TEST_F(HttpManagerTest, TheConfiguredClientSendsItsHeadersAndTimesOut) {
       message = error.what();
     }
     auto waited = std::chrono::steady_clock::now() - started;
-    ::testing::Test::RecordProperty("timeout_300ms_waited_ms",
-                                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+    ::testing::Test::RecordProperty(
+        "timeout_300ms_waited_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
     EXPECT_EQ(kind, HttpError::Kind::receive_timeout) << message;
     EXPECT_EQ(server.requests().size(), 1u) << "the request reached the server";
     EXPECT_GE(waited, 290ms);

@@ -60,9 +60,7 @@ TEST(MLog, InitBuildsTheConfiguredLogObject) {
   EXPECT_TRUE(dynamic_cast<const CustomPrinter*>(&MLog::logger->printer()));
 }
 
-TEST(MLog, WritesNothingWithDiagnosticsOff) {
-  EXPECT_EQ(capture_entry_points(false), "");
-}
+TEST(MLog, WritesNothingWithDiagnosticsOff) { EXPECT_EQ(capture_entry_points(false), ""); }
 
 TEST(MLog, TheFilterHoldsEverythingBackOutsideDevelopmentBuilds) {
   // Even with the switch forced on, a release build stays silent.

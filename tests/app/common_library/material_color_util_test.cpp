@@ -18,8 +18,8 @@ TEST(MaterialColorUtilTest, BrandBlueSwatchMatchesToTheLastDigit) {
   ASSERT_EQ(swatch.shades.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(swatch.shades[i].first, expected[i].first);
-    EXPECT_EQ(swatch.shades[i].second.argb, expected[i].second.argb) << std::hex << "key " << std::dec
-                                                                     << expected[i].first;
+    EXPECT_EQ(swatch.shades[i].second.argb, expected[i].second.argb)
+        << std::hex << "key " << std::dec << expected[i].first;
   }
 }
 

@@ -77,8 +77,8 @@ Typed readUntilExit(ConsoleProcess& console, std::chrono::milliseconds limit) {
   std::string current;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
-    const auto line = console.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()));
+    const auto line = console.readLine(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
     if (line.empty()) break;
     if (line == "relay: exited") {
       typed.exited = true;
@@ -152,6 +152,8 @@ TEST(RelayConsole, ExitDropsWhatTheDrainTimeCannotTypeAndSaysSo) {
   for (const auto& barcode : typed.barcodes) EXPECT_EQ(barcode, "4006381333931");
   const auto dropped = barcodes - static_cast<int>(typed.barcodes.size());
   ASSERT_EQ(typed.otherLines.size(), 1u) << testing::PrintToString(typed.otherLines);
-  EXPECT_EQ(typed.otherLines[0].rfind("relay: " + std::to_string(dropped) + " barcode(s) answered SUCCESS were not typed", 0), 0u)
+  EXPECT_EQ(
+      typed.otherLines[0].rfind("relay: " + std::to_string(dropped) + " barcode(s) answered SUCCESS were not typed", 0),
+      0u)
       << typed.otherLines[0];
 }

@@ -35,7 +35,8 @@ TEST(RelayEndToEnd, BarcodeIsTypedIntoTheFocusedEditControlOfAnotherProcess) {
   if (address.rfind("127.", 0) != 0)
     GTEST_SKIP() << "the looked-up address " << address << " is not loopback; this test talks to loopback only";
 
-  EXPECT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"4006381333931"})", 20s), R"({"code":0,"data":"SUCCESS"})");
+  EXPECT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"4006381333931"})", 20s),
+            R"({"code":0,"data":"SUCCESS"})");
   EXPECT_EQ(sink.readLine(), "text: 4006381333931");
 
   relay.closeInput();

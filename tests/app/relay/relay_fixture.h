@@ -28,10 +28,9 @@
 // otherwise be free to join them into one read).
 class ObservedRelayService : public RelayService {
  public:
-  ObservedRelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboard,
-                       NoticeCallback notice, RefreshCallback refresh, Options options, Signal& signal)
-      : RelayService(messenger, std::move(keyboard), std::move(notice), std::move(refresh), options),
-        signal_(signal) {}
+  ObservedRelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboard, NoticeCallback notice,
+                       RefreshCallback refresh, Options options, Signal& signal)
+      : RelayService(messenger, std::move(keyboard), std::move(notice), std::move(refresh), options), signal_(signal) {}
   std::size_t chunksHandled = 0;
 
  protected:

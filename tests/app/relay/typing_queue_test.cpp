@@ -77,8 +77,8 @@ TEST_F(TypingFixture, OnlyAsciiDigitsAreTyped) {
       {u"A12-3", {VirtualKey::VK_1, VirtualKey::VK_2, VirtualKey::VK_3, VirtualKey::VK_RETURN}},
       {u"ABC", {VirtualKey::VK_RETURN}},
       {u" 4 ", {VirtualKey::VK_4, VirtualKey::VK_RETURN}},
-      {u"１２３", {VirtualKey::VK_RETURN}},          // full-width digits
-      {u"٣", {VirtualKey::VK_RETURN}},               // another script's digit
+      {u"１２３", {VirtualKey::VK_RETURN}},                // full-width digits
+      {u"٣", {VirtualKey::VK_RETURN}},                     // another script's digit
       {u"😀7", {VirtualKey::VK_7, VirtualKey::VK_RETURN}},  // a surrogate pair: two units, both skipped
       {std::u16string{u'\xD800', u'5'}, {VirtualKey::VK_5, VirtualKey::VK_RETURN}},  // a lone high surrogate
   };
@@ -134,9 +134,9 @@ TEST_F(TypingFixture, BarcodesArrivingTogetherAreTypedWholeInArrivalOrder) {
     co_await second;
     co_await third;
   });
-  EXPECT_EQ(keyboard->pressedKeys(), (Keys{VirtualKey::VK_1, VirtualKey::VK_2, VirtualKey::VK_3, VirtualKey::VK_RETURN,
-                                          VirtualKey::VK_4, VirtualKey::VK_5, VirtualKey::VK_6, VirtualKey::VK_RETURN,
-                                          VirtualKey::VK_RETURN}));
+  EXPECT_EQ(keyboard->pressedKeys(),
+            (Keys{VirtualKey::VK_1, VirtualKey::VK_2, VirtualKey::VK_3, VirtualKey::VK_RETURN, VirtualKey::VK_4,
+                  VirtualKey::VK_5, VirtualKey::VK_6, VirtualKey::VK_RETURN, VirtualKey::VK_RETURN}));
   // The second starts right after the first's Enter, not a pause later.
   const auto& events = keyboard->events();
   ASSERT_EQ(events.size(), 18u);
@@ -148,7 +148,8 @@ namespace {
 // Fails on one chosen press, as an exhausted heap would.
 class FailingKeyboard : public KeyboardManager {
  public:
-  explicit FailingKeyboard(std::shared_ptr<RecordingKeyboard> inner, int failAt) : inner_(std::move(inner)), failAt_(failAt) {}
+  explicit FailingKeyboard(std::shared_ptr<RecordingKeyboard> inner, int failAt)
+      : inner_(std::move(inner)), failAt_(failAt) {}
   void sendKey(VirtualKey key) override {
     if (calls_++ == failAt_) throw std::bad_alloc();
     inner_->sendKey(key);
@@ -203,7 +204,7 @@ TEST_F(BoundedTypingFixture, TextsPastTheBoundsAreRefusedAndTheQueueIsLeftAsItWa
   const std::vector<Case> cases = {
       {"longest text", u"", u"0123456789", true},
       {"one unit too long", u"", u"01234567890", false},
-      {"fills the bound exactly", u"12345", u"123456789", true},  // 6 + 10 keys
+      {"fills the bound exactly", u"12345", u"123456789", true},   // 6 + 10 keys
       {"one key past the bound", u"123456", u"123456789", false},  // 7 + 10 keys
   };
   for (const auto& c : cases) {
@@ -254,7 +255,7 @@ TEST_F(TypingFixture, FinishTypesTheCurrentTextToItsEnterAndTheWaitingOnesWithin
   EXPECT_EQ(report.typed, 1u);
   EXPECT_EQ(report.dropped, 0u);
   EXPECT_EQ(keyboard->pressedKeys(), (Keys{VirtualKey::VK_1, VirtualKey::VK_2, VirtualKey::VK_3, VirtualKey::VK_RETURN,
-                                          VirtualKey::VK_4, VirtualKey::VK_5, VirtualKey::VK_RETURN}));
+                                           VirtualKey::VK_4, VirtualKey::VK_5, VirtualKey::VK_RETURN}));
   // The pauses kept their length while the drain time lasted.
   const auto& events = keyboard->events();
   for (std::size_t i = 2; i < events.size(); i += 2) {

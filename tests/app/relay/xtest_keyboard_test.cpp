@@ -51,7 +51,8 @@ class FocusedWindow {
 
   // The text typed until Return ("\r" ends it), or what came until `limit`.
   // `stateSeen` collects the modifier state of every key press.
-  std::string textUntilReturn(unsigned* stateSeen = nullptr, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  std::string textUntilReturn(unsigned* stateSeen = nullptr,
+                              std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     std::string text;
     XEvent event;
     while (nextEvent(display_, window_, KeyPressMask | KeyReleaseMask, event, limit)) {
@@ -120,10 +121,9 @@ TEST(XTestKeyboard, KeysReachTheFocusedWindow) {
   ASSERT_TRUE(nextEvent(display, window, FocusChangeMask, event, std::chrono::seconds(5)));
 
   auto keyboard = XTestKeyboard::open();
-  const std::vector<VirtualKey> keys = {VirtualKey::VK_0, VirtualKey::VK_1, VirtualKey::VK_2,
-                                        VirtualKey::VK_3, VirtualKey::VK_4, VirtualKey::VK_5,
-                                        VirtualKey::VK_6, VirtualKey::VK_7, VirtualKey::VK_8,
-                                        VirtualKey::VK_9, VirtualKey::VK_RETURN};
+  const std::vector<VirtualKey> keys = {VirtualKey::VK_0, VirtualKey::VK_1, VirtualKey::VK_2,     VirtualKey::VK_3,
+                                        VirtualKey::VK_4, VirtualKey::VK_5, VirtualKey::VK_6,     VirtualKey::VK_7,
+                                        VirtualKey::VK_8, VirtualKey::VK_9, VirtualKey::VK_RETURN};
   for (VirtualKey key : keys) keyboard->sendKey(key);
 
   // Each key as the window saw it: its keysym and whether pressed.

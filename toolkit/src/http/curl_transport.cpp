@@ -133,7 +133,8 @@ HttpResponse perform(const HttpRequest& request) {
   curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1");
   if (request.connect_timeout) {
     // 0 would mean libcurl's default; the shortest real limit is 1 ms.
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max<long>(1, static_cast<long>(request.connect_timeout->count())));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                     std::max<long>(1, static_cast<long>(request.connect_timeout->count())));
   }
 
   if (request.method == "GET") {

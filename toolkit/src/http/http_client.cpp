@@ -14,7 +14,8 @@ bool has_scheme(std::string_view url) {
   auto colon = url.find("://");
   if (colon == std::string_view::npos || colon == 0) return false;
   for (char c : url.substr(0, colon)) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
     if (!ok) return false;
   }
   return true;
@@ -59,12 +60,18 @@ Task<HttpResponse> exchange(HttpRequest request, std::vector<std::shared_ptr<Htt
 
 const char* http_error_kind_name(HttpError::Kind kind) {
   switch (kind) {
-    case HttpError::Kind::connect_timeout: return "connect_timeout";
-    case HttpError::Kind::send_timeout: return "send_timeout";
-    case HttpError::Kind::receive_timeout: return "receive_timeout";
-    case HttpError::Kind::connection: return "connection";
-    case HttpError::Kind::bad_request: return "bad_request";
-    case HttpError::Kind::other: return "other";
+    case HttpError::Kind::connect_timeout:
+      return "connect_timeout";
+    case HttpError::Kind::send_timeout:
+      return "send_timeout";
+    case HttpError::Kind::receive_timeout:
+      return "receive_timeout";
+    case HttpError::Kind::connection:
+      return "connection";
+    case HttpError::Kind::bad_request:
+      return "bad_request";
+    case HttpError::Kind::other:
+      return "other";
   }
   return "?";
 }
@@ -82,7 +89,9 @@ HttpRequest HttpClient::prepare(HttpRequest request) const {
   return request;
 }
 
-Task<HttpResponse> HttpClient::send(HttpRequest request) { return exchange(prepare(std::move(request)), interceptors_); }
+Task<HttpResponse> HttpClient::send(HttpRequest request) {
+  return exchange(prepare(std::move(request)), interceptors_);
+}
 
 Task<HttpResponse> HttpClient::get(std::string url) {
   HttpRequest request;

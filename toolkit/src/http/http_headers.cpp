@@ -8,9 +8,8 @@ namespace {
 
 bool same_name(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -41,8 +40,9 @@ void HttpHeaders::add(std::string_view name, std::string value) {
 }
 
 void HttpHeaders::remove(std::string_view name) {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return same_name(e.name, name); }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return same_name(e.name, name); }),
+      entries_.end());
 }
 
 bool HttpHeaders::contains(std::string_view name) const { return find(name) != entries_.end(); }

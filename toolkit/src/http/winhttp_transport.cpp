@@ -66,15 +66,19 @@ HttpError::Kind kind_of(DWORD code, HttpError::Kind on_timeout) {
   switch (code) {
     case ERROR_WINHTTP_TIMEOUT:
     case kSocketTimedOut:
-    case ERROR_TIMEOUT: return on_timeout;
+    case ERROR_TIMEOUT:
+      return on_timeout;
     case ERROR_WINHTTP_CANNOT_CONNECT:
     case ERROR_WINHTTP_CONNECTION_ERROR:
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
     case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
-    case ERROR_WINHTTP_SECURE_FAILURE: return HttpError::Kind::connection;
+    case ERROR_WINHTTP_SECURE_FAILURE:
+      return HttpError::Kind::connection;
     case ERROR_WINHTTP_INVALID_URL:
-    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: return HttpError::Kind::bad_request;
-    default: return HttpError::Kind::other;
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+      return HttpError::Kind::bad_request;
+    default:
+      return HttpError::Kind::other;
   }
 }
 
@@ -141,7 +145,8 @@ HttpResponse perform(const HttpRequest& request) {
   if (target.empty()) target = L"/";
 
   // Loopback traffic never leaves the machine, so it never goes through a proxy.
-  Handle session(WinHttpOpen(L"plovren", is_loopback_host(host) ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+  Handle session(WinHttpOpen(L"plovren",
+                             is_loopback_host(host) ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) fail("WinHttpOpen", HttpError::Kind::other, request);
   // Name resolution counts towards the connect limit. Without a connect limit

@@ -7,20 +7,30 @@ namespace plovren {
 
 const char* log_level_name(LogLevel level) {
   switch (level) {
-    case LogLevel::trace: return "trace";
-    case LogLevel::debug: return "debug";
-    case LogLevel::info: return "info";
-    case LogLevel::warning: return "warning";
-    case LogLevel::error: return "error";
-    case LogLevel::fatal: return "fatal";
-    case LogLevel::off: return "off";
+    case LogLevel::trace:
+      return "trace";
+    case LogLevel::debug:
+      return "debug";
+    case LogLevel::info:
+      return "info";
+    case LogLevel::warning:
+      return "warning";
+    case LogLevel::error:
+      return "error";
+    case LogLevel::fatal:
+      return "fatal";
+    case LogLevel::off:
+      return "off";
   }
   return "?";
 }
 
 Logger::Logger(std::unique_ptr<LogFilter> filter, std::unique_ptr<LogPrinter> printer,
                std::unique_ptr<LogOutput> output, LogLevel level, bool active)
-    : filter_(std::move(filter)), printer_(std::move(printer)), output_(std::move(output)), level_(level),
+    : filter_(std::move(filter)),
+      printer_(std::move(printer)),
+      output_(std::move(output)),
+      level_(level),
       active_(active) {
   assert(filter_ && printer_ && output_ && "a Logger needs a filter, a printer and an output");
 }

@@ -135,7 +135,8 @@ std::optional<double> Preferences::get_double(std::string_view key) const {
 std::optional<bool> Preferences::get_bool(std::string_view key) const {
   const auto* value = find(key);
   if (!value) return std::nullopt;
-  if (!value->is_boolean()) throw PreferenceTypeError(quoted(key) + " holds a " + value->type_name() + ", not a boolean");
+  if (!value->is_boolean())
+    throw PreferenceTypeError(quoted(key) + " holds a " + value->type_name() + ", not a boolean");
   return value->get<bool>();
 }
 

@@ -4,8 +4,8 @@ namespace plovren::ui {
 
 std::shared_ptr<const StandardTexts> StandardTexts::for_locale(const Locale& locale) {
   if (locale.language == "zh") {
-    bool traditional = locale.country == "TW" || locale.country == "HK" || locale.country == "MO" ||
-                       locale.country == "Hant";
+    bool traditional =
+        locale.country == "TW" || locale.country == "HK" || locale.country == "MO" || locale.country == "Hant";
     if (traditional)
       return std::make_shared<const StandardTexts>(
           Labels{"複製", "剪下", "貼上", "全選", "確定", "取消", "關閉", "返回", "搜尋"});

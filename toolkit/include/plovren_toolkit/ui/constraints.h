@@ -22,9 +22,7 @@ struct Constraints {
   bool bounded_height() const { return max_height < kUnbounded; }
   Constraints loosen() const { return {0, max_width, 0, max_height}; }
   // The largest allowed size; unbounded sides give the minimum instead.
-  Size biggest() const {
-    return {bounded_width() ? max_width : min_width, bounded_height() ? max_height : min_height};
-  }
+  Size biggest() const { return {bounded_width() ? max_width : min_width, bounded_height() ? max_height : min_height}; }
   Size constrain(Size size) const {
     return {std::clamp(size.width, min_width, std::max(min_width, max_width)),
             std::clamp(size.height, min_height, std::max(min_height, max_height))};

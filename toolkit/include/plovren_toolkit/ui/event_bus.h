@@ -46,8 +46,7 @@ class EventBus {
   // Active listeners.
   std::size_t listener_count() const;
 
-  Subscription add_listener(std::function<bool(const BusEvent&)> accepts,
-                            std::function<void(const BusEvent&)> handler);
+  Subscription add_listener(std::function<bool(const BusEvent&)> accepts, std::function<void(const BusEvent&)> handler);
 
  private:
   std::vector<std::shared_ptr<detail::BusListener>> listeners_;
@@ -62,9 +61,7 @@ Subscription EventStream<T>::listen(std::function<void(const T&)> handler) {
         else
           return dynamic_cast<const T*>(&event) != nullptr;
       },
-                           [handler = std::move(handler)](const BusEvent& event) {
-                             handler(dynamic_cast<const T&>(event));
-                           });
+      [handler = std::move(handler)](const BusEvent& event) { handler(dynamic_cast<const T&>(event)); });
 }
 
 }  // namespace plovren::ui

@@ -16,7 +16,7 @@ struct Theme {
   Color primary_color_light;  // shade 100
   Color primary_color_dark;   // shade 700
   Color scaffold_background{0xFFFAFAFA};
-  TextStyle text_style;       // what texts inherit: size 14, black, regular
+  TextStyle text_style;  // what texts inherit: size 14, black, regular
 
   static Theme from_swatch(const ColorSwatch& swatch);
 };
