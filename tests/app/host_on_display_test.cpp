@@ -94,7 +94,7 @@ TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEnds
   // Only the host's arguments choose printed keys: a stray switch of that
   // name in the environment changes nothing, the host still types.
   setenv("KORVEL_KEYS", "print", 1);
-  HostProcess host(HOST_PATH, {});
+  HostProcess host(HOST_PATH);
   unsetenv("KORVEL_KEYS");
   ASSERT_TRUE(host.started());
 
@@ -159,7 +159,7 @@ TEST_F(LinuxHost, AnOptimisedRunPrintsNothingButThePasteLabel) {
 #ifndef NDEBUG
   GTEST_SKIP() << "a development build writes page traces; this holds for the optimised build";
 #endif
-  HostProcess host(HOST_PATH, {});
+  HostProcess host(HOST_PATH);
   ASSERT_TRUE(host.started());
   auto client = connectWhenListening(20s);
   ASSERT_TRUE(client) << "the host did not start the relay";

@@ -70,7 +70,7 @@ TEST(LinuxHostWithoutApp, WritesTheReasonAndOneLineThenExitsWithOne) {
     SCOPED_TRACE(c.name);
     const fs::path host_path = layOut(c);
 
-    HostProcess host(host_path.string(), {});
+    HostProcess host(host_path.string());
     ASSERT_TRUE(host.started());
     // An event loop would keep the process alive for good; the bound is far
     // above the second a start takes in this build.

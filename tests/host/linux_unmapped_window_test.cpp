@@ -65,7 +65,7 @@ TEST(LinuxHostWindow, KeepsServingWhileUnmappedAndShowsTheSameScreenWhenMappedAg
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set: no X server for the host";
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  HostProcess host(HOST_PATH, {});
+  HostProcess host(HOST_PATH);
   ASSERT_TRUE(host.started());
 
   Window window = None;

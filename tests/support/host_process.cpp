@@ -10,18 +10,7 @@
 
 extern char** environ;
 
-HostProcess::HostProcess(const std::string& program, const std::vector<std::string>& unset) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    bool keep = true;
-    for (const auto& name : unset) keep = keep && text.rfind(name + "=", 0) != 0;
-    if (keep) environment.push_back(text);
-  }
-  std::vector<char*> envp;
-  for (auto& text : environment) envp.push_back(text.data());
-  envp.push_back(nullptr);
-
+HostProcess::HostProcess(const std::string& program) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0) return;
   if (pipe2(err, O_CLOEXEC) != 0) {
@@ -37,7 +26,7 @@ HostProcess::HostProcess(const std::string& program, const std::vector<std::stri
   char* argv[] = {path.data(), nullptr};
   start_ = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) == 0) pid_ = pid;
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(err[1]);

@@ -14,8 +14,8 @@
 
 class HostProcess {
  public:
-  // Starts `program` with `unset` removed from the environment.
-  HostProcess(const std::string& program, const std::vector<std::string>& unset);
+  // Starts `program` with this process's environment.
+  explicit HostProcess(const std::string& program);
   // Kills a host that is still running.
   ~HostProcess();
   HostProcess(const HostProcess&) = delete;
