@@ -21,7 +21,7 @@
 #include <plovren/socket.h>
 #include <plovren/utf8_decoder.h>
 
-#include "routes/relay_service.h"
+#include "relay/relay_service.h"
 #include "service/recording_keyboard.h"
 #include "event_signal.h"
 

@@ -58,7 +58,7 @@
 
 #include "loopback_connection.h"
 #include "relay_thread.h"
-#include "routes/relay_service.h"
+#include "relay/relay_service.h"
 #include "service/recording_keyboard.h"
 
 using Clock = std::chrono::steady_clock;

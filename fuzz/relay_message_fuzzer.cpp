@@ -33,8 +33,8 @@
 #include <nlohmann/json.hpp>
 
 #include "chunked_input.h"
-#include "routes/relay_message.h"
-#include "routes/relay_service.h"
+#include "relay/relay_message.h"
+#include "relay/relay_service.h"
 #include "service/recording_keyboard.h"
 
 namespace {

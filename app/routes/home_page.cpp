@@ -1,8 +1,7 @@
 #include "routes/home_page.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common_library/common/common_component.h"
 #include "common_library/common/toast_man.h"
@@ -11,7 +10,6 @@
 #include "plovren_toolkit/ui/center.h"
 #include "plovren_toolkit/ui/column.h"
 #include "plovren_toolkit/ui/ui_binding.h"
-#include "service/printing_keyboard.h"
 
 using plovren::Color;
 using plovren::ui::ElementPtr;
@@ -21,37 +19,7 @@ constexpr Color kBrandBlue{0xFF3C82FE};
 constexpr Color kBlack{0xFF000000};
 constexpr Color kGrey{0xFF999999};
 constexpr Color kWhite{0xFFFFFFFF};
-
-// Typing still needs a keyboard when the platform offers none (no display,
-// no XTEST): the relay keeps answering and says once why nothing is typed.
-class UnavailableKeyboard : public KeyboardManager {
- public:
-  explicit UnavailableKeyboard(std::string why) : why_(std::move(why)) {}
-  void sendKey(VirtualKey) override {
-    if (reported_) return;
-    reported_ = true;
-    std::fprintf(stderr, "keys cannot be typed: %s\n", why_.c_str());
-  }
-
- private:
-  std::string why_;
-  bool reported_ = false;
-};
 }  // namespace
-
-KeyOutput keyOutputFromArguments(const std::vector<std::string>& arguments) {
-  return std::find(arguments.begin(), arguments.end(), "--keys=print") != arguments.end() ? KeyOutput::printed
-                                                                                          : KeyOutput::typed;
-}
-
-std::shared_ptr<KeyboardManager> createScreenKeyboard(KeyOutput output) {
-  if (output == KeyOutput::printed) return std::make_shared<PrintingKeyboard>(stdout);
-  try {
-    return KeyboardManager::createSystem();
-  } catch (const KeyboardUnavailable& e) {
-    return std::make_shared<UnavailableKeyboard>(e.what());
-  }
-}
 
 std::unique_ptr<plovren::ui::PageState> HomePage::create_state() const {
   return std::make_unique<HomePageState>(keys_);

@@ -18,7 +18,7 @@
 #include <plovren/platform_runner.h>
 #include <plovren/socket.h>
 
-#include "routes/relay_service.h"
+#include "relay/relay_service.h"
 #include "service/recording_keyboard.h"
 
 // Notes when each chunk reaches the relay, before anything is decoded.

@@ -37,7 +37,7 @@
 
 #include "plugin_entries.h"
 #include "service/printing_keyboard.h"
-#include "routes/relay_service.h"
+#include "relay/relay_service.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <plovren/run_until_complete.h>
 #include <plovren/socket.h>
 
-#include "routes/relay_service.h"
+#include "relay/relay_service.h"
 #include "service/recording_keyboard.h"
 #include "event_signal.h"
 

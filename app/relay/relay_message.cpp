@@ -1,4 +1,4 @@
-#include "routes/relay_message.h"
+#include "relay/relay_message.h"
 
 #include <cstddef>
 #include <cstdint>

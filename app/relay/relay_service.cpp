@@ -1,4 +1,4 @@
-#include "routes/relay_service.h"
+#include "relay/relay_service.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "routes/relay_message.h"
+#include "relay/relay_message.h"
 
 namespace {
 
