@@ -13,10 +13,12 @@ namespace {
 class UnavailableKeyboard : public KeyboardManager {
  public:
   explicit UnavailableKeyboard(std::string why) : why_(std::move(why)) {}
-  void sendKey(VirtualKey) override {
-    if (reported_) return;
-    reported_ = true;
-    std::fprintf(stderr, "keys cannot be typed: %s\n", why_.c_str());
+  KeyResult sendKey(char16_t) override {
+    if (!reported_) {
+      reported_ = true;
+      std::fprintf(stderr, "keys cannot be typed: %s\n", why_.c_str());
+    }
+    return KeyResult::refused;
   }
 
  private:

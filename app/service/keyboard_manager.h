@@ -1,11 +1,12 @@
 #pragma once
-// KeyboardManager: presses and releases one key as if typed on the keyboard
-// of the interactive desktop, into whichever window has the focus.
+// KeyboardManager: types one character as if typed on the keyboard of the
+// interactive desktop, into whichever window has the focus.
 //
 // The class has no state of its own; each platform supplies a back end:
 //   SendInputKeyboard   Windows, user32 SendInput        (send_input_keyboard.*)
 //   XTestKeyboard       Linux/X11, the XTEST extension    (xtest_keyboard.*)
 //   RecordingKeyboard   tests: notes each key event       (recording_keyboard.*)
+//   PrintingKeyboard    one line per key event            (printing_keyboard.*)
 
 #include <memory>
 #include <stdexcept>
@@ -18,13 +19,25 @@ class KeyboardUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What became of one character handed to sendKey.
+enum class KeyResult {
+  taken,    // the system took every event of the stroke (which window got
+            // them, and what it made of them, no back end can tell)
+  refused,  // the system took none or not all of them, or nothing types the
+            // character: it may be missing from the focused window
+};
+
 class KeyboardManager {
  public:
   virtual ~KeyboardManager() = default;
 
-  // Presses and releases `key`; when it returns both events have been handed
-  // to the system. Failures of the system's input call are not reported.
-  virtual void sendKey(VirtualKey key) = 0;
+  // Types `character`: an ASCII digit u'0'…u'9', or u'\r' for Enter. The
+  // back end chooses the key and the modifiers that give the character in
+  // the layout active now, whatever the lock keys and the modifiers the user
+  // holds (those are not left to change it). When it returns, the whole
+  // stroke, press and release, has been handed to the system. Any other
+  // character types nothing and is refused.
+  virtual KeyResult sendKey(char16_t character) = 0;
 
   // The real injector of this platform. Throws KeyboardUnavailable when the
   // platform offers none (checked once, here, rather than on every key).

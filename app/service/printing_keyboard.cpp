@@ -2,9 +2,12 @@
 
 #include <string>
 
-void PrintingKeyboard::sendKey(VirtualKey key) {
-  print(key, "down");
-  print(key, "up");
+KeyResult PrintingKeyboard::sendKey(char16_t character) {
+  const auto key = keyFor(character);
+  if (!key) return KeyResult::refused;
+  print(*key, "down");
+  print(*key, "up");
+  return KeyResult::taken;
 }
 
 void PrintingKeyboard::print(VirtualKey key, const char* direction) {

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
-void RecordingKeyboard::sendKey(VirtualKey key) {
-  record(key, Direction::down);
-  record(key, Direction::up);
+KeyResult RecordingKeyboard::sendKey(char16_t character) {
+  const auto key = keyFor(character);
+  if (!key) return KeyResult::refused;
+  record(*key, Direction::down);
+  record(*key, Direction::up);
+  return KeyResult::taken;
 }
 
 std::vector<VirtualKey> RecordingKeyboard::pressedKeys() const {

@@ -1,6 +1,7 @@
 #pragma once
 // RecordingKeyboard: a KeyboardManager for tests and benchmarks that types
-// nothing and notes every key event with the time it happened.
+// nothing and notes every key event with the time it happened, the key being
+// the character's VirtualKey. Every character it can name is taken.
 
 #include <chrono>
 #include <coroutine>
@@ -19,7 +20,7 @@ class RecordingKeyboard : public KeyboardManager {
   };
 
   // Notes the press, then the release.
-  void sendKey(VirtualKey key) override;
+  KeyResult sendKey(char16_t character) override;
 
   const std::vector<KeyEvent>& events() const { return events_; }
   // The keys of the press events, in order.

@@ -88,36 +88,41 @@ INPUT unicodeEvent(wchar_t character, bool press) {
   return input;
 }
 
-// The plain stroke: press and release of one virtual key, two one-event
-// calls on a record from the process heap.
-void plainStroke(WORD vk) {
+// The plain stroke, where the layout gives the character on the key itself
+// and the user holds no modifier: one zero-filled 40-byte INPUT record from
+// the process heap, sent as two separate one-event SendInput calls, the press
+// and the release of the virtual key. True when both were inserted.
+bool plainStroke(WORD vk) {
   HANDLE heap = GetProcessHeap();
   auto* record = static_cast<INPUT*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(INPUT)));
   if (record == nullptr) throw std::bad_alloc();
   record->type = INPUT_KEYBOARD;
   record->ki.wVk = vk;
-  SendInput(1, record, sizeof(INPUT));
+  const UINT pressed = SendInput(1, record, sizeof(INPUT));
   record->ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(1, record, sizeof(INPUT));
+  const UINT released = SendInput(1, record, sizeof(INPUT));
   HeapFree(heap, 0, record);
+  return pressed == 1 && released == 1;
 }
 
 }  // namespace
 
-void SendInputKeyboard::sendKey(VirtualKey key) {
+// Any other stroke goes in one SendInput call, so that no real key press can
+// come between its events: modifier keys the user holds are lifted, Shift
+// and/or AltGr pressed, the key pressed and released, the added modifiers
+// released in reverse order and the user's pressed again. A character that
+// no key of the layout gives is sent as a Unicode character event.
+KeyResult SendInputKeyboard::sendKey(char16_t unit) {
+  if (!keyFor(unit)) return KeyResult::refused;
+  const wchar_t character = static_cast<wchar_t>(unit);
   const std::vector<WORD> held = heldModifiers();
   std::optional<KeyStroke> stroke;
-  wchar_t character = L'\r';
-  if (vkCode(key) == VK_RETURN) {
-    stroke = KeyStroke{vkCode(key), Modifiers::none};
-  } else {
-    character = static_cast<wchar_t>(L'0' + (vkCode(key) - vkCode(VirtualKey::VK_0)));
+  if (character == L'\r')
+    stroke = KeyStroke{VK_RETURN, Modifiers::none};
+  else
     stroke = strokeIn(foregroundLayout(), character);
-  }
-  if (stroke && stroke->held == Modifiers::none && held.empty()) {
-    plainStroke(static_cast<WORD>(stroke->code));
-    return;
-  }
+  if (stroke && stroke->held == Modifiers::none && held.empty())
+    return plainStroke(static_cast<WORD>(stroke->code)) ? KeyResult::taken : KeyResult::refused;
 
   std::vector<INPUT> events;
   // Lifting a held Alt or Windows key with nothing typed under it would open
@@ -144,7 +149,8 @@ void SendInputKeyboard::sendKey(VirtualKey key) {
     events.push_back(unicodeEvent(character, false));
   }
   for (WORD vk : held) events.push_back(keyEvent(vk, true));
-  SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+  const UINT inserted = SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+  return inserted == events.size() ? KeyResult::taken : KeyResult::refused;
 }
 
 std::shared_ptr<KeyboardManager> KeyboardManager::createSystem() { return std::make_shared<SendInputKeyboard>(); }

@@ -156,10 +156,12 @@ plovren::Task<void> TypingQueue::type(std::u16string data) {
     // Everything but an ASCII digit is skipped without a pause; the report
     // above named it.
     if (!isAsciiDigit(unit)) continue;
-    keyboard_->sendKey(*digitKey(unit - u'0'));
+    // The typing goes on whatever the system made of a key; the relay's
+    // answer does not depend on it either.
+    keyboard_->sendKey(unit);
     co_await Pause{this};
   }
-  keyboard_->sendKey(VirtualKey::VK_RETURN);
+  keyboard_->sendKey(u'\r');
 }
 
 TypingQueue::FinishReport TypingQueue::finish(std::chrono::nanoseconds drainTime) {

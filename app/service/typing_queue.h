@@ -1,9 +1,10 @@
 #pragma once
 // TypingQueue: types barcodes as key presses, one barcode at a time.
 //
-// Each text is walked by UTF-16 code unit; every ASCII digit is pressed and
-// released and followed by a pause (20 ms), every other unit is skipped, and
-// an Enter ends the text. Texts are typed whole in the order they arrive: a
+// Each text is walked by UTF-16 code unit; every ASCII digit is typed
+// through the KeyboardManager and followed by a pause (20 ms), every other
+// unit is skipped, and an Enter ends the text. What the keyboard reports of
+// a key changes nothing of the typing. Texts are typed whole in the order they arrive: a
 // text that comes while another is being typed waits and starts right after
 // that one's Enter, so that two barcodes never mix their keys in the focused
 // window. While nothing is being typed, the first key of a new text is
@@ -13,7 +14,7 @@
 // text may hold at most Limits::maxLength code units, and all texts accepted
 // and not yet finished at most Limits::maxKeys code units plus one Enter
 // each (every unit is at most one key, so this bounds both the memory and the
-// typing time). accepts() says whether a text fits; type() refuses one that
+// typing time). refusal() says why a text does not fit; type() refuses one that
 // does not. Each text is stored once, as it came.
 //
 // Skipped characters are reported on the console with one line per text (a

@@ -1,7 +1,8 @@
 #pragma once
-// VirtualKey: the Windows virtual keys the relay types, each carrying its
-// Windows key code. Only the eleven keys in use are declared: the digit keys
-// of the main keyboard block (not the numeric keypad) and Enter.
+// VirtualKey: the Windows virtual keys of the characters the relay types,
+// each carrying its Windows key code; the recording and printing keyboards
+// name the keys by them. Only the eleven keys in use are declared: the digit
+// keys of the main keyboard block (not the numeric keypad) and Enter.
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,14 @@ constexpr std::uint16_t vkCode(VirtualKey key) { return static_cast<std::uint16_
 constexpr std::optional<VirtualKey> digitKey(std::int64_t digit) {
   if (digit < 0 || digit > 9) return std::nullopt;
   return static_cast<VirtualKey>(vkCode(VirtualKey::VK_0) + digit);
+}
+
+// The key that types `character` on the main block of a US keyboard: the
+// digit keys for u'0'…u'9', VK_RETURN for u'\r'; absent for any other.
+constexpr std::optional<VirtualKey> keyFor(char16_t character) {
+  if (character == u'\r') return VirtualKey::VK_RETURN;
+  if (character < u'0' || character > u'9') return std::nullopt;
+  return digitKey(character - u'0');
 }
 
 // The member's name, "VK_0" … "VK_9" or "VK_RETURN".

@@ -172,15 +172,20 @@ void XTestKeyboard::fake(unsigned keycode, bool press) {
   XFlush(display_);
 }
 
-void XTestKeyboard::sendKey(VirtualKey key) {
+// The keycode and level that give the character in the keymap's active group
+// with the locks as they are, with Shift or the level's modifier held around
+// it. Each fake event is flushed at once.
+KeyResult XTestKeyboard::sendKey(char16_t character) {
+  if (!keyFor(character)) return KeyResult::refused;
   reloadKeymapIfChanged();
   XkbStateRec state{};
   XkbGetState(display_, XkbUseCoreKbd, &state);
-  const KeySym keysym = key == VirtualKey::VK_RETURN ? XK_Return : XK_0 + (vkCode(key) - vkCode(VirtualKey::VK_0));
+  // A digit's keysym is its character's code.
+  const KeySym keysym = character == u'\r' ? XK_Return : static_cast<KeySym>(XK_0 + (character - u'0'));
   const unsigned locked = state.locked_mods | state.latched_mods;
   std::optional<KeyStroke> stroke = lookUp(keysym, locked, state.group);
   if (!stroke && bindSpareKeycode(keysym)) stroke = lookUp(keysym, locked, state.group);
-  if (!stroke) return;  // no key and no spare keycode: nothing can type it
+  if (!stroke) return KeyResult::refused;  // no key and no spare keycode: nothing can type it
 
   // Modifiers the user holds would turn the digit into a shortcut or another
   // level: they are lifted for the stroke and pressed again after it.
@@ -197,6 +202,7 @@ void XTestKeyboard::sendKey(VirtualKey key) {
   fake(stroke->code, false);
   for (auto it = around.rbegin(); it != around.rend(); ++it) fake(*it, false);
   for (unsigned kc : held) fake(kc, true);
+  return KeyResult::taken;
 }
 
 std::shared_ptr<KeyboardManager> KeyboardManager::createSystem() { return XTestKeyboard::open(); }

@@ -23,13 +23,15 @@ class XTestKeyboard : public KeyboardManager {
   XTestKeyboard(const XTestKeyboard&) = delete;
   XTestKeyboard& operator=(const XTestKeyboard&) = delete;
 
-  // Types the key's character: the keycode and level that give it in the
-  // keymap's active group with the locks as they are, with Shift or the
-  // level's modifier held around it, and modifier keys that the user holds
-  // lifted for the stroke and pressed again after it. Where no key gives
-  // the digit, a keycode without symbols is bound to it (and stays bound
-  // until the keyboard is closed). Each fake event is flushed at once.
-  void sendKey(VirtualKey key) override;
+  // Types the character in the keymap's active group, whatever the lock
+  // keys; modifier keys the user holds are lifted for the stroke and pressed
+  // again after it. A new keymap (another layout) is noticed before the
+  // next character. Where no key gives the character, a keycode without
+  // symbols is bound to it, and stays bound until the keyboard is closed.
+  // XTEST does not say whether the server took a key: a stroke sent is
+  // taken; refused only when nothing can type the character (no key, no
+  // spare keycode).
+  KeyResult sendKey(char16_t character) override;
 
  private:
   XTestKeyboard(_XDisplay* display, _XkbDesc* keymap, int xkbEventBase);

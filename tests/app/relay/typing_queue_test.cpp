@@ -150,9 +150,9 @@ class FailingKeyboard : public KeyboardManager {
  public:
   explicit FailingKeyboard(std::shared_ptr<RecordingKeyboard> inner, int failAt)
       : inner_(std::move(inner)), failAt_(failAt) {}
-  void sendKey(VirtualKey key) override {
+  KeyResult sendKey(char16_t character) override {
     if (calls_++ == failAt_) throw std::bad_alloc();
-    inner_->sendKey(key);
+    return inner_->sendKey(character);
   }
 
  private:

@@ -100,8 +100,8 @@ void setCapsLock(Display* display, bool on) {
 }
 
 void type(KeyboardManager& keyboard, const std::string& digits) {
-  for (char c : digits) keyboard.sendKey(*digitKey(c - '0'));
-  keyboard.sendKey(VirtualKey::VK_RETURN);
+  for (char c : digits) keyboard.sendKey(static_cast<char16_t>(c));
+  keyboard.sendKey(u'\r');
 }
 
 }  // namespace
@@ -121,16 +121,14 @@ TEST(XTestKeyboard, KeysReachTheFocusedWindow) {
   ASSERT_TRUE(nextEvent(display, window, FocusChangeMask, event, std::chrono::seconds(5)));
 
   auto keyboard = XTestKeyboard::open();
-  const std::vector<VirtualKey> keys = {VirtualKey::VK_0, VirtualKey::VK_1, VirtualKey::VK_2,     VirtualKey::VK_3,
-                                        VirtualKey::VK_4, VirtualKey::VK_5, VirtualKey::VK_6,     VirtualKey::VK_7,
-                                        VirtualKey::VK_8, VirtualKey::VK_9, VirtualKey::VK_RETURN};
-  for (VirtualKey key : keys) keyboard->sendKey(key);
+  const std::u16string keys = u"0123456789\r";
+  for (char16_t key : keys) keyboard->sendKey(key);
 
   // Each key as the window saw it: its keysym and whether pressed.
   std::string seen;
   std::string expected;
-  for (VirtualKey key : keys) {
-    const std::string name = key == VirtualKey::VK_RETURN ? "Return" : std::string(1, char('0' + (vkCode(key) - 0x30)));
+  for (char16_t key : keys) {
+    const std::string name = key == u'\r' ? "Return" : std::string(1, static_cast<char>(key));
     expected += name + "+ " + name + "- ";
   }
   for (std::size_t i = 0; i < 2 * keys.size(); ++i) {
