@@ -269,7 +269,7 @@ struct TypingFigures {
 
 TypingFigures typing() {
   RelayThread relayThread;
-  onLoop(relayThread.loop, [&] { relayThread.relay->recordArrivals = true; });
+  onLoop(relayThread.loop, [&] { relayThread.recordArrivals = true; });
   loopback::Connection client("127.0.0.1", relayThread.port, "127.0.0.1");
   const std::string digits = "690123";
   for (int i = 0; i < 40; ++i) {
@@ -280,7 +280,7 @@ TypingFigures typing() {
     std::this_thread::sleep_for(TypingQueue::defaultPause * (digits.size() + 2));
   }
   const auto [arrivals, events] =
-      onLoop(relayThread.loop, [&] { return std::pair(relayThread.relay->arrivals, relayThread.keyboard->events()); });
+      onLoop(relayThread.loop, [&] { return std::pair(relayThread.arrivals, relayThread.keyboard->events()); });
   std::vector<Clock::time_point> presses;
   for (const auto& e : events)
     if (e.direction == RecordingKeyboard::Direction::down) presses.push_back(e.time);

@@ -35,6 +35,7 @@
 #include "chunked_input.h"
 #include "relay/relay_message.h"
 #include "relay/relay_service.h"
+#include "relay_service_probe.h"
 #include "service/recording_keyboard.h"
 
 namespace {
@@ -64,29 +65,19 @@ class FakeConnection : public plovren::Socket {
   bool destroyed_ = false;
 };
 
-// Opens the protected read path to the harness.
-class FuzzedRelay : public RelayService {
- public:
-  using RelayService::RelayService;
-  void receive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
-               std::span<const std::uint8_t> chunk) {
-    onReceive(connection, decoder, chunk);
-  }
-};
-
 struct World {
   World() {
     RelayService::Options options;
     options.port = 0;
     options.typingPause = std::chrono::nanoseconds(0);
-    relay = std::make_unique<FuzzedRelay>(
+    relay = std::make_unique<RelayService>(
         messenger, keyboard, [](const std::string&) {}, [] {}, options);
   }
   plovren::EventLoop loop;
   plovren::QueuePlatformRunner platform;  // never run: nothing looks an address up
   plovren::Messenger messenger{loop, platform};
   std::shared_ptr<RecordingKeyboard> keyboard = std::make_shared<RecordingKeyboard>();
-  std::unique_ptr<FuzzedRelay> relay;
+  std::unique_ptr<RelayService> relay;
 };
 
 // The decision as a tree-building parse makes it: the reference that the
@@ -162,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       [&]() -> plovren::Task<void> {
         for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
           const std::size_t before = connection->written.size();
-          world.relay->receive(connection, decoder, stream.subspan(cuts[c], cuts[c + 1] - cuts[c]));
+          RelayServiceProbe::receive(*world.relay, connection, decoder, stream.subspan(cuts[c], cuts[c + 1] - cuts[c]));
           const std::string answer = connection->written.substr(before);
           if (answer.empty()) continue;
           check(knownAnswers.contains(answer), "an answer that is not one of the protocol's");

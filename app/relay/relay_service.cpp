@@ -20,21 +20,15 @@ void printFailure(const char* what, const std::string& description) {
   std::fflush(stderr);
 }
 
-// The relay's answers as they go on the wire: what buildResponse(code, data)
-// dumps, kept as bytes so that answering builds nothing.
-struct FixedAnswer {
-  int code;
-  std::string_view data;
-  std::string_view bytes;
-};
-constexpr FixedAnswer fixedAnswers[] = {
-    {0, "HELLO", R"({"code":0,"data":"HELLO"})"},
-    {0, "OK", R"({"code":0,"data":"OK"})"},
-    {0, "SUCCESS", R"({"code":0,"data":"SUCCESS"})"},
-    {101, "message data is empty", R"({"code":101,"data":"message data is empty"})"},
-    {102, "data error", R"({"code":102,"data":"data error"})"},
-    {103, "message type is empty", R"({"code":103,"data":"message type is empty"})"},
-};
+// The relay's answers as they go on the wire: a JSON object with "code"
+// first, then "data", compact and without terminator; kept as bytes so that
+// answering builds nothing.
+constexpr std::string_view answerHello = R"({"code":0,"data":"HELLO"})";
+constexpr std::string_view answerOk = R"({"code":0,"data":"OK"})";
+constexpr std::string_view answerSuccess = R"({"code":0,"data":"SUCCESS"})";
+constexpr std::string_view answerNoData = R"({"code":101,"data":"message data is empty"})";
+constexpr std::string_view answerDataError = R"({"code":102,"data":"data error"})";
+constexpr std::string_view answerNoType = R"({"code":103,"data":"message type is empty"})";
 
 }  // namespace
 
@@ -44,12 +38,11 @@ RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<Keyboa
 
 RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboards,
                            NoticeCallback notice, RefreshCallback refresh, Options options)
-    : keyboardManager(std::move(keyboards)),
-      port(options.port),
+    : port(options.port),
       messenger_(messenger),
       notice_(std::move(notice)),
       refresh_(std::move(refresh)),
-      typing_(TypingQueue::create(this->keyboardManager, options.typingPause, options.typingLimits)),
+      typing_(TypingQueue::create(std::move(keyboards), options.typingPause, options.typingLimits)),
       outputLimit_(options.outputLimit),
       drainTime_(options.drainTime) {}
 
@@ -92,7 +85,7 @@ plovren::Task<void> RelayService::initIpAddress() {
   const auto alive = alive_;
   auto found = co_await getIpAddress();
   if (!*alive) co_return;
-  ipAddress = std::move(found);
+  ipAddress_ = std::move(found);
   refresh_();
 }
 
@@ -107,17 +100,17 @@ plovren::Task<void> RelayService::startServer() {
   if (starting_) co_return;
   starting_ = true;
   const auto alive = alive_;
-  if (!ipAddress || ipAddress->empty()) {
+  if (!ipAddress_ || ipAddress_->empty()) {
     auto found = co_await getIpAddress();
     if (!*alive) co_return;
-    ipAddress = std::move(found);
+    ipAddress_ = std::move(found);
   }
-  if (!ipAddress || ipAddress->empty()) {
+  if (!ipAddress_ || ipAddress_->empty()) {
     starting_ = false;
     notice_(noticeNoAddress);
     co_return;
   }
-  bindServer(*ipAddress).detach();
+  bindServer(*ipAddress_).detach();
 }
 
 plovren::Task<void> RelayService::bindServer(std::string address) {
@@ -132,9 +125,9 @@ plovren::Task<void> RelayService::bindServer(std::string address) {
       co_return;
     }
     starting_ = false;
-    serverSocket = listener;
-    serverSocket->listen([this](std::shared_ptr<plovren::Socket> connection) { onConnection(std::move(connection)); });
-    running = true;
+    serverSocket_ = listener;
+    serverSocket_->listen([this](std::shared_ptr<plovren::Socket> connection) { onConnection(std::move(connection)); });
+    running_ = true;
     refresh_();
   } catch (const plovren::SocketError& e) {
     failure = e.os_code() == plovren::address_in_use_code() ? noticePortInUse : noticeStartFailed;
@@ -144,27 +137,27 @@ plovren::Task<void> RelayService::bindServer(std::string address) {
   if (!failure || !*alive) co_return;
   starting_ = false;
   notice_(*failure);
-  running = false;
+  running_ = false;
   refresh_();
 }
 
 void RelayService::stopServer(bool refresh) {
-  if (serverSocket) {
-    serverSocket->close();
-    serverSocket.reset();
+  if (serverSocket_) {
+    serverSocket_->close();
+    serverSocket_.reset();
   }
-  if (!clients.empty()) {
-    for (auto& [address, connection] : clients) connection->destroy();
-    clients.clear();
+  if (!clients_.empty()) {
+    for (auto& [address, connection] : clients_) connection->destroy();
+    clients_.clear();
   }
-  running = false;
+  running_ = false;
   if (refresh) refresh_();
 }
 
 void RelayService::onConnection(std::shared_ptr<plovren::Socket> connection) {
   const std::string key = connection->remote_address();
-  if (const auto older = clients.find(key); older != clients.end()) older->second->destroy();
-  clients[key] = connection;
+  if (const auto older = clients_.find(key); older != clients_.end()) older->second->destroy();
+  clients_[key] = connection;
   // Answers are small; a client that does not read them should not have the
   // OS hold megabytes of them either (see outputLimit_ for the relay's part).
   connection->set_send_buffer(outputLimit_);
@@ -177,7 +170,11 @@ void RelayService::onConnection(std::shared_ptr<plovren::Socket> connection) {
   auto decoder = std::make_shared<plovren::Utf8Decoder>();
   connection->listen(
       [this, weak, decoder](std::span<const std::uint8_t> chunk) {
-        if (auto self = weak.lock()) onReceive(self, *decoder, chunk);
+        auto self = weak.lock();
+        if (!self) return;
+        if (readArrived_) readArrived_();
+        onReceive(self, *decoder, chunk);
+        if (readHandled_) readHandled_();
       },
       [this, weak](const plovren::SocketError&) {
         if (auto self = weak.lock()) dropConnection(*self);
@@ -190,8 +187,8 @@ void RelayService::onConnection(std::shared_ptr<plovren::Socket> connection) {
 void RelayService::dropConnection(plovren::Socket& connection) {
   // The entry goes last: it may hold the only other reference.
   connection.destroy();
-  const auto entry = clients.find(connection.remote_address());
-  if (entry != clients.end() && entry->second.get() == &connection) clients.erase(entry);
+  const auto entry = clients_.find(connection.remote_address());
+  if (entry != clients_.end() && entry->second.get() == &connection) clients_.erase(entry);
 }
 
 void RelayService::onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
@@ -228,31 +225,31 @@ void RelayService::onHandleMessage(const std::shared_ptr<plovren::Socket>& conne
     auto message = RelayMessage::judge(text);
     switch (message.kind) {
       case RelayMessage::Kind::undecodable:
-        answer(*connection, 102, "data error");
+        answer(*connection, answerDataError);
         printFailure("Failed to decode a relay message", message.failure);
         break;
       case RelayMessage::Kind::noType:
-        answer(*connection, 103, "message type is empty");
+        answer(*connection, answerNoType);
         break;
       case RelayMessage::Kind::handshake:
-        answer(*connection, 0, "HELLO");
+        answer(*connection, answerHello);
         break;
       case RelayMessage::Kind::heartbeat:
-        answer(*connection, 0, "OK");
+        answer(*connection, answerOk);
         break;
       case RelayMessage::Kind::barcode: {
         auto data = message.data ? plovren::Utf8Decoder::to_utf16(*message.data) : std::u16string();
         if (data.empty()) {
-          answer(*connection, 101, "message data is empty");
+          answer(*connection, answerNoData);
         } else if (const auto refusal = typing_->refusal(data.size())) {
           // Not typed at all: no usable data as far as the client is concerned.
-          answer(*connection, 101, "message data is empty");
+          answer(*connection, answerNoData);
           printFailure("Refused a barcode", *refusal);
         } else {
           // Typing starts here (the first key is pressed before this returns)
           // and goes on after the answer; nobody waits for it.
           sendKeyEvent(std::move(data)).detach();
-          answer(*connection, 0, "SUCCESS");
+          answer(*connection, answerSuccess);
         }
         break;
       }
@@ -260,38 +257,17 @@ void RelayService::onHandleMessage(const std::shared_ptr<plovren::Socket>& conne
         break;  // any other kind is ignored without an answer
     }
   } catch (const std::exception& e) {
-    answer(*connection, 102, "data error");
+    answer(*connection, answerDataError);
     printFailure("Failed to decode a relay message", e.what());
   } catch (...) {
-    answer(*connection, 102, "data error");
+    answer(*connection, answerDataError);
     printFailure("Failed to decode a relay message", "unknown failure");
   }
 }
 
-nlohmann::ordered_json RelayService::buildResponse(int code, const std::string& data) {
-  nlohmann::ordered_json response = nlohmann::ordered_json::object();
-  response["code"] = code;
-  response["data"] = data;
-  return response;
-}
-
-void RelayService::sendResponse(plovren::Socket& connection, const nlohmann::ordered_json& answer) {
+void RelayService::answer(plovren::Socket& connection, std::string_view bytes) {
   try {
-    connection.write(answer.dump());
-  } catch (const std::exception& e) {
-    printFailure("Failed to write an answer", e.what());
-  }
-}
-
-void RelayService::answer(plovren::Socket& connection, int code, std::string_view data) {
-  const FixedAnswer* fixed = nullptr;
-  for (const auto& candidate : fixedAnswers)
-    if (candidate.code == code && candidate.data == data) fixed = &candidate;
-  try {
-    if (fixed)
-      connection.write(fixed->bytes);
-    else
-      connection.write(buildResponse(code, std::string(data)).dump());
+    connection.write(bytes);
   } catch (const std::exception& e) {
     printFailure("Failed to write an answer", e.what());
   }

@@ -6,7 +6,7 @@
 // address, decodes what each connection sends as UTF-8, answers every message
 // it understands with a small JSON status object and types barcodes through
 // its KeyboardManager. Its two outputs are callbacks: a notice (a short text
-// for the user) and a refresh (the owner should show the fields again).
+// for the user) and a refresh (what state() shows has changed).
 //
 // Everything runs on the UI thread's EventLoop; nothing here locks. The
 // service screen's state carries one RelayService for its whole life and
@@ -16,7 +16,7 @@
 //
 // No client can exhaust it:
 // - a connection whose peer closed it, or whose stream failed, is destroyed
-//   at once and leaves `clients` (unless a newer one from its address has
+//   at once and leaves clients() (unless a newer one from its address has
 //   already taken its place);
 // - a connection whose unsent answers pass Options::outputLimit (a client
 //   that does not read them) is closed, and its memory goes back;
@@ -47,10 +47,13 @@
 #include "service/keyboard_manager.h"
 #include "service/typing_queue.h"
 
-class RelayService {
+class RelayService final {
  public:
   using NoticeCallback = std::function<void(const std::string& text)>;
   using RefreshCallback = std::function<void()>;
+  // One open connection per client IP address, in the order the addresses
+  // were first seen.
+  using Clients = nlohmann::ordered_map<std::string, std::shared_ptr<plovren::Socket>>;
 
   // The channel and method of the address-lookup plugin.
   static constexpr const char* addressLookupChannel = "plovren/address_lookup";
@@ -68,14 +71,35 @@ class RelayService {
     std::chrono::nanoseconds drainTime = std::chrono::seconds(3);
   };
 
+  // What the service screen shows.
+  struct State {
+    bool running;
+    std::optional<std::string> ipAddress;
+    std::uint16_t port;
+  };
+
   RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager, NoticeCallback notice,
                RefreshCallback refresh);
   RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager, NoticeCallback notice,
                RefreshCallback refresh, Options options);
   // Stops the server without a refresh and ends the typing (see above).
-  virtual ~RelayService();
+  ~RelayService();
   RelayService(const RelayService&) = delete;
   RelayService& operator=(const RelayService&) = delete;
+
+  // ---- what the service screen uses: its state, start and stop ----
+
+  State state() const { return {running_, ipAddress_, port}; }
+  // initIpAddress, then starts startServer without waiting for it.
+  plovren::Task<void> init();
+  // Looks the address up again if there is none, then requests the listener
+  // and finishes; the bind's outcome is handled when it comes (a refresh, or
+  // a notice). A start while an earlier one is still looking up or binding
+  // is ignored, so there is never a second bind for the same port.
+  plovren::Task<void> startServer();
+  // Closes the listener, destroys every connection and sets running false;
+  // refreshes when asked to.
+  void stopServer(bool refresh);
 
   // ---- relay server ----
 
@@ -84,26 +108,13 @@ class RelayService {
   plovren::Task<std::optional<std::string>> getIpAddress();
   // ipAddress ← the lookup's result, then a refresh.
   plovren::Task<void> initIpAddress();
-  // initIpAddress, then starts startServer without waiting for it.
-  plovren::Task<void> init();
-  // Looks the address up again if there is none, then requests the listener
-  // and finishes; the bind's outcome is handled when it comes. A start while
-  // an earlier one is still looking up or binding is ignored, so there is
-  // never a second bind for the same port.
-  plovren::Task<void> startServer();
-  // Closes the listener, destroys every connection and sets running false.
-  void stopServer(bool refresh);
 
   // ---- relay protocol ----
 
   // Decodes one chunk of text as one message, answers it and, for a barcode,
-  // starts typing it. Never lets a failure escape.
+  // starts typing it. Never lets a failure escape; an answer that cannot be
+  // written is reported on the console.
   void onHandleMessage(const std::shared_ptr<plovren::Socket>& connection, std::string_view text);
-  // The answer object: "code" first, then "data".
-  static nlohmann::ordered_json buildResponse(int code, const std::string& data);
-  // Writes the answer as compact UTF-8 JSON without terminator; a failed
-  // write is reported on the console and otherwise ignored.
-  static void sendResponse(plovren::Socket& connection, const nlohmann::ordered_json& answer);
 
   // ---- keystroke injector ----
 
@@ -111,32 +122,39 @@ class RelayService {
   // its first pause before it returns; nobody needs to wait for the task.
   plovren::Task<void> sendKeyEvent(std::u16string data);
 
-  // ---- fields ----
-  std::shared_ptr<plovren::ServerSocket> serverSocket;
-  bool running = false;
-  std::shared_ptr<KeyboardManager> keyboardManager;
-  const std::uint16_t port;
-  std::optional<std::string> ipAddress;
-  // One open connection per client IP address, in the order the addresses
-  // were first seen; a connection leaves when it is replaced, when its peer
-  // closes it or it fails, when it is closed for unread answers, or on stop.
-  nlohmann::ordered_map<std::string, std::shared_ptr<plovren::Socket>> clients;
+  // ---- state, read-only ----
 
- protected:
+  // The listener while there is one.
+  const std::shared_ptr<plovren::ServerSocket>& serverSocket() const { return serverSocket_; }
+  // True from a successful bind until the stop.
+  bool running() const { return running_; }
+  // The looked-up address; absent before the lookup and after a failed one.
+  const std::optional<std::string>& ipAddress() const { return ipAddress_; }
+  // A connection leaves when it is replaced, when its peer closes it or it
+  // fails, when it is closed for unread answers, or on stop.
+  const Clients& clients() const { return clients_; }
+  const std::uint16_t port;
+
+ private:
+  // Reaches into the read path and the address for tests
+  // (tests/support/relay_service_probe.h); the product never uses it.
+  friend class RelayServiceProbe;
+
+  plovren::Task<void> bindServer(std::string address);
   // Accept handler: keeps the newest connection of each client address.
   void onConnection(std::shared_ptr<plovren::Socket> connection);
   // Destroys a connection and removes its entry if the entry still holds it.
   void dropConnection(plovren::Socket& connection);
   // One chunk a connection delivered: decoded, then handed to onHandleMessage.
-  // Virtual so that tests can tell when a chunk has been dealt with.
-  virtual void onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
-                         std::span<const std::uint8_t> chunk);
-
- private:
-  plovren::Task<void> bindServer(std::string address);
-  void answer(plovren::Socket& connection, int code, std::string_view data);
+  void onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
+                 std::span<const std::uint8_t> chunk);
+  void answer(plovren::Socket& connection, std::string_view bytes);
   void finishTyping();
 
+  std::shared_ptr<plovren::ServerSocket> serverSocket_;
+  bool running_ = false;
+  std::optional<std::string> ipAddress_;
+  Clients clients_;
   plovren::Messenger& messenger_;
   NoticeCallback notice_;
   RefreshCallback refresh_;
@@ -148,6 +166,9 @@ class RelayService {
   // allocates nothing, unless a large one left it big.
   std::string received_;
   static constexpr std::size_t keptReceiveCapacity = 4096;
+  // Set through the test seam only: told before and after each read.
+  std::function<void()> readArrived_;
+  std::function<void()> readHandled_;
   // Cleared by the destructor; async steps check it when they resume.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -45,7 +45,7 @@ void HomePageState::dispose() {
 }
 
 ElementPtr HomePageState::buildContent() {
-  const RelayService& relay = *relay_;
+  const RelayService::State relay = relay_->state();
   const bool running = relay.running;
   const std::string address = relay.ipAddress && !relay.ipAddress->empty() ? *relay.ipAddress : "获取失败";
 

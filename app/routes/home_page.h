@@ -2,7 +2,9 @@
 // HomePage: the service screen. It shows whether the relay runs, the PC's
 // address and the port, and one button that starts or stops the relay. Its
 // state carries the relay (RelayService) for the page's whole life: the relay
-// starts by itself after the first frame and stops when the page goes.
+// starts by itself after the first frame and stops when the page goes. The
+// page uses only the relay's state(), its refresh callback, init, start and
+// stop.
 
 #include <memory>
 
@@ -26,9 +28,6 @@ class HomePageState : public BaseNoTitlePageState {
   void onBuildFinish() override;
   void dispose() override;
   plovren::ui::ElementPtr buildContent() override;
-
-  // The relay; set by the creation hook, gone after disposal.
-  RelayService* relay() const { return relay_.get(); }
 
  private:
   KeyOutput keys_;

@@ -63,7 +63,7 @@ class ProbedRelay : public testing::Test {
   }
 
   std::size_t relayClients() {
-    return onLoop(relay->loop, [this] { return relay->relay->clients.size(); });
+    return onLoop(relay->loop, [this] { return relay->relay->clients().size(); });
   }
 
   std::unique_ptr<RelayThread> relay;

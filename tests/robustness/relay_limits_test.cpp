@@ -144,7 +144,7 @@ TEST_F(RelayLimits, AClientThatNeverReadsCannotPileUpAnswersInTheRelay) {
   const auto took = std::chrono::duration<double>(Clock::now() - start).count();
   const auto pending = onLoop(relay->loop, [this] {
     std::size_t bytes = 0;
-    for (const auto& [address, connection] : relay->relay->clients) bytes += connection->pending_bytes();
+    for (const auto& [address, connection] : relay->relay->clients()) bytes += connection->pending_bytes();
     return bytes;
   });
   flooding = false;

@@ -74,7 +74,7 @@ class RelayRobustness : public ProbedRelay {
   std::size_t relayClientsWithAddress() {
     return onLoop(relay->loop, [this] {
       std::size_t named = 0;
-      for (const auto& [address, connection] : relay->relay->clients) named += !address.empty();
+      for (const auto& [address, connection] : relay->relay->clients()) named += !address.empty();
       return named;
     });
   }
@@ -83,7 +83,7 @@ class RelayRobustness : public ProbedRelay {
   std::size_t relayPendingBytesOfClients() {
     return onLoop(relay->loop, [this] {
       std::size_t pending = 0;
-      for (const auto& [address, connection] : relay->relay->clients)
+      for (const auto& [address, connection] : relay->relay->clients())
         if (address != "127.0.0.1") pending += connection->pending_bytes();
       return pending;
     });

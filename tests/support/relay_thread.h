@@ -20,22 +20,7 @@
 
 #include "relay/relay_service.h"
 #include "service/recording_keyboard.h"
-
-// Notes when each chunk reaches the relay, before anything is decoded.
-class TimedRelay : public RelayService {
- public:
-  using RelayService::RelayService;
-  // Off by default: under a flood the list would grow with every chunk.
-  bool recordArrivals = false;
-  std::vector<std::chrono::steady_clock::time_point> arrivals;
-
- protected:
-  void onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
-                 std::span<const std::uint8_t> chunk) override {
-    if (recordArrivals) arrivals.push_back(std::chrono::steady_clock::now());
-    RelayService::onReceive(connection, decoder, chunk);
-  }
-};
+#include "relay_service_probe.h"
 
 // Runs fn on a loop thread and waits for its value.
 template <class Fn>
@@ -57,16 +42,22 @@ class RelayThread {
       RelayService::Options options;
       options.port = 0;
       options.typingPause = pause;
-      relay = std::make_unique<TimedRelay>(
+      relay = std::make_unique<RelayService>(
           messenger, keyboard, [](const std::string& text) { std::fprintf(stderr, "notice: %s\n", text.c_str()); },
           [this, &bound] {
-            if (relay->serverSocket && !announced_) {
+            if (relay->serverSocket() && !announced_) {
               announced_ = true;
-              bound.set_value(relay->serverSocket->port());
+              bound.set_value(relay->serverSocket()->port());
             }
           },
           options);
-      relay->ipAddress = "127.0.0.1";
+      RelayServiceProbe::setAddress(*relay, "127.0.0.1");
+      // Notes when each chunk reaches the relay, before anything is decoded.
+      RelayServiceProbe::watchReads(*relay,
+                                    [this] {
+                                      if (recordArrivals) arrivals.push_back(std::chrono::steady_clock::now());
+                                    },
+                                    {});
       loop.post([this] { relay->startServer().detach(); });
       loop.run();
       relay.reset();
@@ -80,7 +71,10 @@ class RelayThread {
 
   plovren::EventLoop loop;
   std::shared_ptr<RecordingKeyboard> keyboard = std::make_shared<RecordingKeyboard>();
-  std::unique_ptr<TimedRelay> relay;
+  std::unique_ptr<RelayService> relay;
+  // Off by default: under a flood the list would grow with every chunk.
+  bool recordArrivals = false;
+  std::vector<std::chrono::steady_clock::time_point> arrivals;
   std::uint16_t port = 0;
 
  private:

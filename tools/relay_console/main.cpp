@@ -74,10 +74,10 @@ class StatePrinter {
  public:
   void operator()(const RelayService& relay) {
     std::string line;
-    if (relay.running)
-      line = "relay: running on " + relay.ipAddress.value_or("") + ":" + std::to_string(relay.port);
-    else if (relay.ipAddress && !relay.ipAddress->empty())
-      line = "relay: stopped, address " + *relay.ipAddress;
+    if (relay.running())
+      line = "relay: running on " + relay.ipAddress().value_or("") + ":" + std::to_string(relay.port);
+    else if (relay.ipAddress() && !relay.ipAddress()->empty())
+      line = "relay: stopped, address " + *relay.ipAddress();
     else
       line = "relay: stopped, no address";
     if (line == last_) return;

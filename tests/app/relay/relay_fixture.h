@@ -22,28 +22,7 @@
 #include "relay/relay_service.h"
 #include "service/recording_keyboard.h"
 #include "event_signal.h"
-
-// Counts the chunks the service has dealt with, so that a test can send the
-// next one only after the previous one was read on its own (TCP would
-// otherwise be free to join them into one read).
-class ObservedRelayService : public RelayService {
- public:
-  ObservedRelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboard, NoticeCallback notice,
-                       RefreshCallback refresh, Options options, Signal& signal)
-      : RelayService(messenger, std::move(keyboard), std::move(notice), std::move(refresh), options), signal_(signal) {}
-  std::size_t chunksHandled = 0;
-
- protected:
-  void onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
-                 std::span<const std::uint8_t> chunk) override {
-    RelayService::onReceive(connection, decoder, chunk);
-    ++chunksHandled;
-    signal_.notify();
-  }
-
- private:
-  Signal& signal_;
-};
+#include "relay_service_probe.h"
 
 // One client connection and everything it received.
 struct Client {
@@ -95,13 +74,20 @@ class RelayFixture : public testing::Test {
   void makeService(std::uint16_t port = 0) {
     RelayService::Options options;
     options.port = port;
-    service = std::make_unique<ObservedRelayService>(
+    service = std::make_unique<RelayService>(
         messenger, keyboard, [this](const std::string& text) { notices.push_back(text); },
         [this] {
-          refreshes.push_back({service->running, service->ipAddress});
+          refreshes.push_back({service->running(), service->ipAddress()});
           signal.notify();
         },
-        options, signal);
+        options);
+    // Counts the chunks the service has dealt with, so that a test can send
+    // the next one only after the previous one was read on its own (TCP
+    // would otherwise be free to join them into one read).
+    RelayServiceProbe::watchReads(*service, {}, [this] {
+      ++chunksHandled;
+      signal.notify();
+    });
   }
 
   // Runs a test body on the UI loop, failing it after the time limit.
@@ -112,9 +98,9 @@ class RelayFixture : public testing::Test {
 
   // Waits until the service listens, then connects to it.
   plovren::Task<void> connect(Client& client, std::string localAddress = {}) {
-    co_await signal.until([this] { return service->serverSocket != nullptr; });
-    const auto listenerPort = service->serverSocket->port();
-    client.socket = co_await plovren::Socket::connect(*service->ipAddress, listenerPort, localAddress);
+    co_await signal.until([this] { return service->serverSocket() != nullptr; });
+    const auto listenerPort = service->serverSocket()->port();
+    client.socket = co_await plovren::Socket::connect(*service->ipAddress(), listenerPort, localAddress);
     client.socket->listen(
         [this, &client](std::span<const std::uint8_t> bytes) {
           client.received.append(bytes.begin(), bytes.end());
@@ -132,9 +118,9 @@ class RelayFixture : public testing::Test {
 
   // Writes one chunk and waits until the service has dealt with it.
   plovren::Task<void> send(Client& client, std::string chunk) {
-    const auto before = service->chunksHandled;
+    const auto before = chunksHandled;
     client.socket->write(chunk);
-    co_await signal.until([this, before] { return service->chunksHandled > before; });
+    co_await signal.until([this, before] { return chunksHandled > before; });
   }
 
   // The next answer on the connection. Answers carry no terminator; each is
@@ -159,7 +145,8 @@ class RelayFixture : public testing::Test {
   std::shared_ptr<RecordingKeyboard> keyboard = std::make_shared<RecordingKeyboard>();
   std::vector<std::string> notices;
   std::vector<RefreshSnapshot> refreshes;
-  std::unique_ptr<ObservedRelayService> service;
+  std::unique_ptr<RelayService> service;
+  std::size_t chunksHandled = 0;  // reads the service has dealt with
 };
 
 inline const std::string answerHello = R"({"code":0,"data":"HELLO"})";

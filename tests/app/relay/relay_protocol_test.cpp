@@ -158,7 +158,7 @@ TEST_F(RelayProtocol, BarcodeTypesItsFirstKeyBeforeTheAnswerIsWritten) {
     co_await connect(client);
     co_await send(client, R"({"type":"HANDSHAKE"})");
     EXPECT_EQ(co_await nextAnswer(client), answerHello);
-    auto& connection = service->clients.begin()->second;
+    auto& connection = service->clients().begin()->second;
 
     // Calling the handler directly shows the order within the one call: the
     // first digit is down and up, the answer queued, the rest still to come.
@@ -183,10 +183,12 @@ TEST_F(RelayProtocol, AnswerToAConnectionThatIsGoneIsReportedNotThrown) {
     Client client;
     co_await connect(client);
     co_await send(client, R"({"type":"HEARTBEAT"})");
-    auto connection = service->clients.begin()->second;
+    auto connection = service->clients().begin()->second;
     connection->destroy();
+    // The message is answered as any other: the write fails on the
+    // destroyed socket, and that failure stays inside the relay.
     testing::internal::CaptureStderr();
-    RelayService::sendResponse(*connection, RelayService::buildResponse(0, "OK"));
+    service->onHandleMessage(connection, R"({"type":"HEARTBEAT"})");
     const auto report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("Failed to write an answer"), std::string::npos) << report;
   });

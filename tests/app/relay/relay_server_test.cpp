@@ -30,11 +30,11 @@ TEST_F(RelayServer, StartsOnPort22222AndRestartsWithoutASecondLookup) {
   makeService(22222);
   run([&]() -> Task<void> {
     co_await service->init();
-    co_await signal.until([&] { return service->running; });
+    co_await signal.until([&] { return service->running(); });
     // First the address with the stopped state, then the bound one.
     const std::vector<RefreshSnapshot> started = {{false, "127.0.0.1"}, {true, "127.0.0.1"}};
     EXPECT_EQ(refreshes, started);
-    EXPECT_EQ(service->serverSocket->port(), 22222);
+    EXPECT_EQ(service->serverSocket()->port(), 22222);
     {
       Client client;
       co_await connect(client);
@@ -45,7 +45,7 @@ TEST_F(RelayServer, StartsOnPort22222AndRestartsWithoutASecondLookup) {
     service->stopServer(true);
     EXPECT_EQ(refreshes.back(), (RefreshSnapshot{false, "127.0.0.1"}));
     co_await service->startServer();
-    co_await signal.until([&] { return service->running; });
+    co_await signal.until([&] { return service->running(); });
     EXPECT_EQ(lookups, 1);
     EXPECT_TRUE(notices.empty());
     Client client;
@@ -69,8 +69,8 @@ TEST_F(RelayServer, SecondConnectionFromTheSameAddressReplacesTheFirst) {
     EXPECT_EQ(co_await nextAnswer(second), answerOk);
     // The relay destroyed the first connection when it took the second.
     co_await signal.until([&] { return first.ended; });
-    EXPECT_EQ(service->clients.size(), 1u);
-    EXPECT_EQ(service->clients.at("127.0.0.1")->remote_port(), second.socket->local_port());
+    EXPECT_EQ(service->clients().size(), 1u);
+    EXPECT_EQ(service->clients().at("127.0.0.1")->remote_port(), second.socket->local_port());
   });
 }
 
@@ -89,20 +89,20 @@ TEST_F(RelayServer, StopDestroysEveryClientAndClosesTheListener) {
       EXPECT_EQ(co_await nextAnswer(clients[i]), answerOk);
     }
     std::vector<std::string> keys;
-    for (const auto& [address, connection] : service->clients) keys.push_back(address);
+    for (const auto& [address, connection] : service->clients()) keys.push_back(address);
     EXPECT_EQ(keys, (std::vector<std::string>{"127.0.0.3", "127.0.0.1", "127.0.0.2"}));
     std::vector<std::shared_ptr<plovren::Socket>> connections;
-    for (const auto& [address, connection] : service->clients) connections.push_back(connection);
-    const auto listener = service->serverSocket;
+    for (const auto& [address, connection] : service->clients()) connections.push_back(connection);
+    const auto listener = service->serverSocket();
     const auto port = listener->port();
     const auto refreshesBefore = refreshes.size();
 
     service->stopServer(true);
     for (const auto& connection : connections) EXPECT_TRUE(connection->destroyed());
-    EXPECT_TRUE(service->clients.empty());
-    EXPECT_EQ(service->serverSocket, nullptr);
+    EXPECT_TRUE(service->clients().empty());
+    EXPECT_EQ(service->serverSocket(), nullptr);
     EXPECT_TRUE(listener->closed());
-    EXPECT_FALSE(service->running);
+    EXPECT_FALSE(service->running());
     EXPECT_EQ(refreshes.size(), refreshesBefore + 1);
     co_await signal.until([&] { return clients[0].ended && clients[1].ended && clients[2].ended; });
     bool refused = false;
@@ -125,8 +125,8 @@ TEST_F(RelayServer, PortInUseGivesItsOwnNotice) {
     co_await service->init();
     co_await signal.until([&] { return refreshes.size() == 2; });
     EXPECT_EQ(notices, std::vector<std::string>{"启动失败，端口已被占用"});
-    EXPECT_FALSE(service->running);
-    EXPECT_EQ(service->serverSocket, nullptr);
+    EXPECT_FALSE(service->running());
+    EXPECT_EQ(service->serverSocket(), nullptr);
     EXPECT_EQ(refreshes.back(), (RefreshSnapshot{false, "127.0.0.1"}));
     occupant->close();
   });
@@ -140,7 +140,7 @@ TEST_F(RelayServer, OtherBindFailureGivesTheGeneralNotice) {
     co_await service->init();
     co_await signal.until([&] { return refreshes.size() == 2; });
     EXPECT_EQ(notices, std::vector<std::string>{"服务启动失败"});
-    EXPECT_FALSE(service->running);
+    EXPECT_FALSE(service->running());
   });
 }
 
@@ -157,14 +157,14 @@ TEST_F(RelayServer, FailedLookupGivesANoticeAndLeavesTheAddressAbsent) {
     EXPECT_EQ(notices, std::vector<std::string>{"获取网络IP失败"});
     EXPECT_EQ(refreshes.size(), 1u);
     EXPECT_EQ(lookups, 2);
-    EXPECT_FALSE(service->ipAddress.has_value());
-    EXPECT_FALSE(service->running);
+    EXPECT_FALSE(service->ipAddress().has_value());
+    EXPECT_FALSE(service->running());
 
     // Once the lookup works, the next start finds the address and binds.
     setLookupAnswer("127.0.0.1");
     co_await service->startServer();
-    co_await signal.until([&] { return service->running; });
-    EXPECT_EQ(service->ipAddress, "127.0.0.1");
+    co_await signal.until([&] { return service->running(); });
+    EXPECT_EQ(service->ipAddress(), "127.0.0.1");
     EXPECT_EQ(notices.size(), 1u);
   });
   const auto report = testing::internal::GetCapturedStderr();
@@ -180,7 +180,7 @@ TEST_F(RelayServer, StartWhileAStartIsPendingIsIgnored) {
     co_await service->startServer();
     co_await first;
     co_await service->startServer();
-    co_await signal.until([&] { return service->running; });
+    co_await signal.until([&] { return service->running(); });
     co_await plovren::next_turn();
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(lookups, 1);
@@ -192,7 +192,7 @@ TEST_F(RelayServer, ListenerBoundAfterTheServiceIsGoneIsClosed) {
   run([&]() -> Task<void> {
     const auto port = co_await freePort();
     makeService(port);
-    service->ipAddress = "127.0.0.1";
+    RelayServiceProbe::setAddress(*service, "127.0.0.1");
     co_await service->startServer();  // bind requested; its outcome comes in a later turn
     service.reset();
     co_await plovren::next_turn();
@@ -212,21 +212,21 @@ TEST_F(RelayServer, ConnectionsThatCanBringNothingMoreAreLetGo) {
     co_await connect(*leaving);
     co_await send(*leaving, R"({"type":"HEARTBEAT"})");
     EXPECT_EQ(co_await nextAnswer(*leaving), answerOk);
-    const auto connection = service->clients.at("127.0.0.1");
+    const auto connection = service->clients().at("127.0.0.1");
 
     // The client closes: the relay destroys its side and forgets it.
     // Nothing tells the test when the relay saw the end, so it looks every
     // few milliseconds (the run's time limit is the deadline).
     leaving.reset();
     while (!connection->destroyed()) co_await plovren::delay(std::chrono::milliseconds(5));
-    EXPECT_TRUE(service->clients.empty());
+    EXPECT_TRUE(service->clients().empty());
 
     // The address is served as before.
     Client back;
     co_await connect(back);
     co_await send(back, R"({"type":"HANDSHAKE"})");
     EXPECT_EQ(co_await nextAnswer(back), answerHello);
-    EXPECT_EQ(service->clients.size(), 1u);
+    EXPECT_EQ(service->clients().size(), 1u);
   });
 }
 
@@ -234,12 +234,12 @@ TEST_F(RelayServer, AConnectionThatDoesNotReadItsAnswersIsClosedPastTheOutputLim
   makeService();
   run([&]() -> Task<void> {
     co_await service->init();
-    co_await signal.until([&] { return service->serverSocket != nullptr; });
+    co_await signal.until([&] { return service->serverSocket() != nullptr; });
     // A client that never reads: its socket is never listened to.
-    auto silent = co_await plovren::Socket::connect("127.0.0.1", service->serverSocket->port());
+    auto silent = co_await plovren::Socket::connect("127.0.0.1", service->serverSocket()->port());
     silent->write(R"({"type":"HEARTBEAT"})");
-    co_await signal.until([&] { return service->chunksHandled > 0; });
-    const auto connection = service->clients.at("127.0.0.1");
+    co_await signal.until([&] { return chunksHandled > 0; });
+    const auto connection = service->clients().at("127.0.0.1");
 
     // Answers within one loop turn: the OS takes what fits in its buffers,
     // the rest queues in the relay until it passes the limit.
@@ -250,7 +250,7 @@ TEST_F(RelayServer, AConnectionThatDoesNotReadItsAnswersIsClosedPastTheOutputLim
     const auto report = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(connection->destroyed()) << "still open after " << answered << " answers";
     EXPECT_EQ(connection->pending_bytes(), 0u);
-    EXPECT_TRUE(service->clients.empty());
+    EXPECT_TRUE(service->clients().empty());
     EXPECT_NE(report.find("Closed a connection that does not read its answers"), std::string::npos) << report;
     std::printf("closed after %d unread answers\n", answered);
     silent->destroy();
@@ -270,7 +270,7 @@ TEST_F(RelayServer, DisposalWhileTypingFinishesTheAnsweredBarcodesWithTheirEnter
     EXPECT_EQ(co_await nextAnswer(client), answerSuccess);
     co_await send(client, R"({"type":"BARCODE","data":"42"})");
     EXPECT_EQ(co_await nextAnswer(client), answerSuccess);
-    connection = service->clients.at("127.0.0.1");
+    connection = service->clients().at("127.0.0.1");
     // Destroyed on the loop, between two digits of the first barcode.
     service.reset();
     EXPECT_TRUE(connection->destroyed());
