@@ -5,6 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+// The usual shape, a flat object of plain ASCII texts and nulls, is judged in
+// one pass over the bytes. Everything else (escapes, other characters,
+// numbers, nesting, anything malformed) goes through the JSON library's event
+// parser, so what is accepted is exactly what the library accepts.
+
 namespace {
 
 // One of the two members as the message leaves it.

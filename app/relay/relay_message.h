@@ -8,12 +8,8 @@
 // undecodable when the JSON parser rejects the text, when the text starts
 // with a byte order mark or holds a NUL byte (the parser would skip the one
 // and stop at the other), when the value is no object, or when either member
-// is of another kind, whatever the type.
-//
-// The usual shape, a flat object of plain ASCII texts and nulls, is judged
-// in one pass over the bytes. Everything else (escapes, other characters,
-// numbers, nesting, anything malformed) goes through the JSON library's
-// event parser, so what is accepted is exactly what the library accepts.
+// is of another kind, whatever the type. What is accepted as JSON is
+// exactly what the JSON library accepts.
 
 #include <optional>
 #include <string>

@@ -4,18 +4,14 @@
 
 namespace plovren {
 
+// The engine is made first, with the runner that platform_ takes over next.
 HostedEngine::HostedEngine(EngineProject project, std::unique_ptr<PlatformRunner> platform)
-    : platform_(std::move(platform)), engine_(std::make_unique<Engine>(std::move(project), *platform_)) {}
+    : engine_(std::make_unique<Engine>(std::move(project), *platform)), platform_(std::move(platform)) {}
 
 HostedEngine::~HostedEngine() {
-  // Pages are disposed and the UI loop stops before anything they use goes.
+  // Pages are disposed and the UI loop stops before anything they use goes;
+  // the members then go in the reverse order of their declaration.
   engine_->shutdown();
-  attachment_.reset();
-  // On the platform thread, before the host's window goes.
-  view_.reset();
-  // Queued platform work runs now, while the engine's channels still exist.
-  platform_.reset();
-  engine_.reset();
 }
 
 bool HostedEngine::start(const ViewMaker& make_view) {

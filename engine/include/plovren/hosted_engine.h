@@ -45,10 +45,10 @@ class HostedEngine {
   View* view() const { return view_.get(); }
 
  private:
-  // The destructor takes these down one by one in the order above, not in
-  // the reverse order of their declaration.
-  std::unique_ptr<PlatformRunner> platform_;
+  // Declared in the reverse of the order they go: the engine after the
+  // platform work queued for its channels, the view after its attachment.
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<PlatformRunner> platform_;
   std::unique_ptr<View> view_;
   ViewAttachment attachment_;
 };
