@@ -4,8 +4,8 @@
 //
 // A client sending junk must not fill the console (nor the disk behind it):
 // the first report of a connection is written at once, later ones at most
-// one per interval, each written one saying how many were left out before
-// it; the destructor tells what is still untold. Lines go through
+// one per interval, each written one preceded by a count of those left out
+// since the last. Lines go through
 // plovren::write_console_line, so a console nobody reads never holds the
 // relay up.
 
@@ -20,7 +20,6 @@ class BadInputReport {
 
   explicit BadInputReport(std::string peer, std::chrono::nanoseconds interval = std::chrono::seconds(1))
       : peer_(std::move(peer)), interval_(interval) {}
-  ~BadInputReport();
   BadInputReport(const BadInputReport&) = delete;
   BadInputReport& operator=(const BadInputReport&) = delete;
 
@@ -30,8 +29,6 @@ class BadInputReport {
   std::size_t untold() const { return untold_; }
 
  private:
-  void tellUntold();
-
   std::string peer_;
   std::chrono::nanoseconds interval_;
   bool any_ = false;

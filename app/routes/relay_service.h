@@ -22,7 +22,12 @@
 //   that does not read them) is closed, and its memory goes back;
 // - a barcode that the typing queue's bounds do not admit (too long, or too
 //   much typing already waiting) is answered 101 and typed not at all;
-// - a chunk holding a NUL byte is not one JSON text and is answered 102.
+// - the bytes of a message are joined across reads up to Options::framing
+//   (a message past it is answered 102 and dropped) and for at most
+//   Options::messageDeadline (then 102); bytes that no message can hold
+//   (junk, invalid UTF-8, a NUL byte) are answered 102, once per read;
+// - bad input is reported on the console at a bounded rate per connection,
+//   and no console write ever holds the relay up.
 //
 // The destructor is the program's exit path: it stops listening and drops
 // every connection, lets the barcode being typed finish with its Enter,
@@ -44,8 +49,12 @@
 #include <plovren/task.h>
 #include <plovren/utf8_decoder.h>
 
+#include "relay/relay_framer.h"
+#include "routes/relay_message.h"
 #include "service/keyboard_manager.h"
 #include "service/typing_queue.h"
+
+class BadInputReport;
 
 class RelayService {
  public:
@@ -66,6 +75,10 @@ class RelayService {
     std::size_t outputLimit = 64 * 1024;
     // How long the exit may go on typing barcodes that were waiting.
     std::chrono::nanoseconds drainTime = std::chrono::seconds(3);
+    // How long the rest of a message that a read left unfinished may take.
+    std::chrono::nanoseconds messageDeadline = std::chrono::seconds(2);
+    // The longest message joined from several reads.
+    RelayFramer::Limits framing{};
   };
 
   RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboardManager, NoticeCallback notice,
@@ -96,8 +109,8 @@ class RelayService {
 
   // ---- relay protocol ----
 
-  // Decodes one chunk of text as one message, answers it and, for a barcode,
-  // starts typing it. Never lets a failure escape.
+  // Decodes one text as one message, answers it and, for a barcode, starts
+  // typing it. Never lets a failure escape.
   void onHandleMessage(const std::shared_ptr<plovren::Socket>& connection, std::string_view text);
   // The answer object: "code" first, then "data".
   static nlohmann::ordered_json buildResponse(int code, const std::string& data);
@@ -127,13 +140,20 @@ class RelayService {
   void onConnection(std::shared_ptr<plovren::Socket> connection);
   // Destroys a connection and removes its entry if the entry still holds it.
   void dropConnection(plovren::Socket& connection);
-  // One chunk a connection delivered: decoded, then handed to onHandleMessage.
+  // What a connection has sent and not yet made a message of.
+  struct ConnectionInput;
+  // One chunk a connection delivered: cut into messages, each answered.
   // Virtual so that tests can tell when a chunk has been dealt with.
-  virtual void onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
-                         std::span<const std::uint8_t> chunk);
+  virtual void onReceive(const std::shared_ptr<plovren::Socket>& connection,
+                         const std::shared_ptr<ConnectionInput>& input, std::span<const std::uint8_t> chunk);
 
  private:
   plovren::Task<void> bindServer(std::string address);
+  // Answers a judged message; bad input goes to `report`, or straight to
+  // the console without one.
+  void respond(plovren::Socket& connection, RelayMessage message, BadInputReport* report);
+  // Starts, keeps or stops the deadline of a message held across reads.
+  void watchDeadline(const std::shared_ptr<plovren::Socket>& connection, const std::shared_ptr<ConnectionInput>& input);
   void answer(plovren::Socket& connection, int code, std::string_view data);
   void finishTyping();
 
@@ -143,11 +163,9 @@ class RelayService {
   std::shared_ptr<TypingQueue> typing_;
   const std::size_t outputLimit_;
   const std::chrono::nanoseconds drainTime_;
+  const std::chrono::nanoseconds messageDeadline_;
+  const RelayFramer::Limits framing_;
   bool starting_ = false;  // from a start request until its bind's outcome
-  // The text of the read being handled; kept between reads so that a read
-  // allocates nothing, unless a large one left it big.
-  std::string received_;
-  static constexpr std::size_t keptReceiveCapacity = 4096;
   // Cleared by the destructor; async steps check it when they resume.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

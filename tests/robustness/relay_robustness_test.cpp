@@ -40,19 +40,20 @@ void drain(loopback::Connection& c) {
   }
 }
 
-// Sends HEARTBEATs until one is answered, within `limit`, and returns that
-// answer (absent if none came). A HEARTBEAT can be swallowed: when it reaches
-// the relay in one read with the tail of a flood, or right after a read that
-// ended inside a character, that read is one bad message, answered 102 or,
-// for malformed UTF-8, not at all. So answers to bad messages are skipped,
-// and the HEARTBEAT goes again whenever nothing else came for a while.
+// Sends HEARTBEATs until one is answered OK, within `limit`, and returns
+// that answer (absent if none came). A HEARTBEAT can be swallowed: when the
+// flood left a message open (a text never closed, say), the HEARTBEAT's
+// bytes are taken as part of it. So other answers are skipped, and the
+// HEARTBEAT goes again whenever nothing else came for a while.
 std::optional<std::string> answerAfterFlood(loopback::Connection& c, std::chrono::seconds limit) {
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
     c.sendAll(heartbeat);
     std::optional<std::string> answer;
+    // What the flood itself was answered is passed over: 102 for its junk,
+    // and whatever small messages random bytes happen to hold ({} is 103).
     do answer = c.readAnswer(500ms);
-    while (answer && answer->find("\"code\":102") != std::string::npos);
+    while (answer && *answer != answerOk);
     if (answer) return answer;
   }
   return std::nullopt;

@@ -30,10 +30,10 @@ class TimedRelay : public RelayService {
   std::vector<std::chrono::steady_clock::time_point> arrivals;
 
  protected:
-  void onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
+  void onReceive(const std::shared_ptr<plovren::Socket>& connection, const std::shared_ptr<ConnectionInput>& input,
                  std::span<const std::uint8_t> chunk) override {
     if (recordArrivals) arrivals.push_back(std::chrono::steady_clock::now());
-    RelayService::onReceive(connection, decoder, chunk);
+    RelayService::onReceive(connection, input, chunk);
   }
 };
 

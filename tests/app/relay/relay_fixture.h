@@ -34,9 +34,9 @@ class ObservedRelayService : public RelayService {
   std::size_t chunksHandled = 0;
 
  protected:
-  void onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
+  void onReceive(const std::shared_ptr<plovren::Socket>& connection, const std::shared_ptr<ConnectionInput>& input,
                  std::span<const std::uint8_t> chunk) override {
-    RelayService::onReceive(connection, decoder, chunk);
+    RelayService::onReceive(connection, input, chunk);
     ++chunksHandled;
     signal_.notify();
   }
@@ -95,6 +95,9 @@ class RelayFixture : public testing::Test {
   void makeService(std::uint16_t port = 0) {
     RelayService::Options options;
     options.port = port;
+    makeService(options);
+  }
+  void makeService(RelayService::Options options) {
     service = std::make_unique<ObservedRelayService>(
         messenger, keyboard, [this](const std::string& text) { notices.push_back(text); },
         [this] {
