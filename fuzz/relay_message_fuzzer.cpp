@@ -183,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case RelayMessage::Kind::barcode:
         // Fuzz streams stay far below the typing queue's bounds.
-        expected.push_back(digits ? R"({"code":0,"data":"SUCCESS"})" : R"({"code":101,"data":"message data is empty"})");
+        expected.push_back(digits ? R"({"code":0,"data":"SUCCESS"})"
+                                  : R"({"code":101,"data":"message data is empty"})");
         expectedSuccesses += digits;
         break;
     }
@@ -192,8 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RelayFramer cut;
   std::vector<std::string> cutMessages;
   for (std::size_t c = 0; c + 1 < cuts.size(); ++c)
-    cut.feed(stream.subspan(cuts[c], cuts[c + 1] - cuts[c]),
-             {[&](std::string_view text) { cutMessages.emplace_back(text); }, [](RelayFramer::Fault, std::string_view) {}});
+    cut.feed(
+        stream.subspan(cuts[c], cuts[c + 1] - cuts[c]),
+        {[&](std::string_view text) { cutMessages.emplace_back(text); }, [](RelayFramer::Fault, std::string_view) {}});
   check(cutMessages == wholeMessages, "the reads' cuts changed the messages found");
 
   auto connection = std::make_shared<FakeConnection>();

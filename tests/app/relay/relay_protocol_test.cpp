@@ -113,7 +113,9 @@ const std::vector<ProtocolCase> protocolCases = {
      {},
      decodeFailure},
     {"character split over two writes",
-     {"{\"type\":\"BARCODE\",\"data\":\"\xE4\xB8", "\xAD" "7\"}"},
+     {"{\"type\":\"BARCODE\",\"data\":\"\xE4\xB8",
+      "\xAD"
+      "7\"}"},
      {answerSuccess},
      Keys{VirtualKey::VK_7, VirtualKey::VK_RETURN},
      "skipped 1 of 2 characters"},
