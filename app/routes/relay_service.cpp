@@ -34,17 +34,6 @@ bool allAscii(std::span<const std::uint8_t> bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; });
 }
 
-// The judgement of a message, which no failure escapes.
-RelayMessage judge(std::string_view text) {
-  try {
-    return RelayMessage::judge(text);
-  } catch (const std::exception& e) {
-    RelayMessage message;
-    message.failure = e.what();
-    return message;
-  }
-}
-
 bool hasDigit(std::u16string_view text) {
   return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
@@ -218,9 +207,9 @@ void RelayService::onConnection(std::shared_ptr<plovren::Socket> connection) {
   auto input = std::make_shared<ConnectionInput>(key, framing_);
   connection->listen(
       [this, weak, input](std::span<const std::uint8_t> chunk) {
-        // Held here too: answering may destroy the connection and its handlers.
-        const auto held = input;
-        if (auto self = weak.lock()) onReceive(self, held, chunk);
+        // The socket keeps this handler, and so `input`, until it returns,
+        // even when an answer destroys the connection.
+        if (auto self = weak.lock()) onReceive(self, input, chunk);
       },
       [this, weak](const plovren::SocketError&) {
         if (auto self = weak.lock()) dropConnection(*self);
@@ -249,30 +238,41 @@ void RelayService::dropConnection(plovren::Socket& connection) {
 
 void RelayService::onReceive(const std::shared_ptr<plovren::Socket>& connection,
                              const std::shared_ptr<ConnectionInput>& input, std::span<const std::uint8_t> chunk) {
-  // The usual read, one whole message of ASCII with nothing held before it,
-  // is its own text: judged in place, with no copy and no framing.
-  if (!input->framer.inMessage() && allAscii(chunk)) {
-    const std::string_view text(reinterpret_cast<const char*>(chunk.data()), chunk.size());
-    if (text.empty()) return;
-    auto message = judge(text);
-    if (message.kind != RelayMessage::Kind::undecodable) {
-      respond(*connection, std::move(message), &input->badInput);
-      return;
+  try {
+    // The usual read, one whole message of ASCII with nothing held before
+    // it, is its own text: judged in place, with no copy and no framing.
+    if (!input->framer.inMessage() && allAscii(chunk)) {
+      const std::string_view text(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+      if (text.empty()) return;
+      auto message = RelayMessage::judge(text);
+      if (message.kind != RelayMessage::Kind::undecodable) {
+        respond(*connection, message, &input->badInput);
+        return;
+      }
     }
+    // Anything else is cut into messages, each answered in order: several
+    // in one read, a message whose rest comes with later reads, junk
+    // around them.
+    const RelayFramer::Sink sink{[&](std::string_view text) {
+                                   if (connection->destroyed()) return;
+                                   auto message = RelayMessage::judge(text);
+                                   respond(*connection, message, &input->badInput);
+                                 },
+                                 [&](RelayFramer::Fault, std::string_view detail) {
+                                   if (connection->destroyed()) return;
+                                   answer(*connection, 102, "data error");
+                                   input->badInput.report("Failed to decode a relay message: " + std::string(detail) +
+                                                          " from " + connection->remote_address());
+                                 }};
+    input->framer.feed(chunk, sink);
+    if (!connection->destroyed()) watchDeadline(connection, input);
+  } catch (const std::exception& e) {
+    // Out of memory, say: what was held goes, the connection stays.
+    input->framer.expire();
+    if (connection->destroyed()) return;
+    answer(*connection, 102, "data error");
+    input->badInput.report(std::string("Failed to decode a relay message: ") + e.what());
   }
-  // Anything else is cut into messages, each answered in order: several in
-  // one read, a message whose rest comes with later reads, junk around them.
-  const RelayFramer::Sink sink{[&](std::string_view text) {
-                                 if (!connection->destroyed()) respond(*connection, judge(text), &input->badInput);
-                               },
-                               [&](RelayFramer::Fault, std::string_view detail) {
-                                 if (connection->destroyed()) return;
-                                 answer(*connection, 102, "data error");
-                                 input->badInput.report("Failed to decode a relay message: " + std::string(detail) +
-                                                        " from " + connection->remote_address());
-                               }};
-  input->framer.feed(chunk, sink);
-  if (!connection->destroyed()) watchDeadline(connection, input);
 }
 
 void RelayService::watchDeadline(const std::shared_ptr<plovren::Socket>& connection,
@@ -303,10 +303,16 @@ void RelayService::watchDeadline(const std::shared_ptr<plovren::Socket>& connect
 
 void RelayService::onHandleMessage(const std::shared_ptr<plovren::Socket>& connection, std::string_view text) {
   if (text.empty()) return;
-  respond(*connection, judge(text), nullptr);
+  try {
+    auto message = RelayMessage::judge(text);
+    respond(*connection, message, nullptr);
+  } catch (const std::exception& e) {
+    answer(*connection, 102, "data error");
+    printFailure("Failed to decode a relay message", e.what());
+  }
 }
 
-void RelayService::respond(plovren::Socket& connection, RelayMessage message, BadInputReport* report) {
+void RelayService::respond(plovren::Socket& connection, RelayMessage& message, BadInputReport* report) {
   try {
     switch (message.kind) {
       case RelayMessage::Kind::undecodable:

@@ -151,7 +151,7 @@ class RelayService {
   plovren::Task<void> bindServer(std::string address);
   // Answers a judged message; bad input goes to `report`, or straight to
   // the console without one.
-  void respond(plovren::Socket& connection, RelayMessage message, BadInputReport* report);
+  void respond(plovren::Socket& connection, RelayMessage& message, BadInputReport* report);
   // Starts, keeps or stops the deadline of a message held across reads.
   void watchDeadline(const std::shared_ptr<plovren::Socket>& connection, const std::shared_ptr<ConnectionInput>& input);
   void answer(plovren::Socket& connection, int code, std::string_view data);
