@@ -6,6 +6,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include <plovren/console_line.h>
+#include <plovren/event_loop.h>
+
+#include "relay/bad_input_report.h"
 #include "relay/relay_message.h"
 
 namespace {
@@ -15,9 +19,24 @@ const std::string noticeNoAddress = "获取网络IP失败";
 const std::string noticePortInUse = "启动失败，端口已被占用";
 const std::string noticeStartFailed = "服务启动失败";
 
+// Console lines never wait on the console: see plovren/console_line.h.
 void printFailure(const char* what, const std::string& description) {
-  std::fprintf(stderr, "%s: %s\n", what, description.c_str());
-  std::fflush(stderr);
+  plovren::write_console_line(std::string(what) + ": " + description);
+}
+
+void reportBadInput(BadInputReport* report, const std::string& line) {
+  if (report)
+    report->report(line);
+  else
+    plovren::write_console_line(line);
+}
+
+bool allAscii(std::span<const std::uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; });
+}
+
+bool hasDigit(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 // The relay's answers as they go on the wire: a JSON object with "code"
@@ -32,6 +51,15 @@ constexpr std::string_view answerNoType = R"({"code":103,"data":"message type is
 
 }  // namespace
 
+struct RelayService::ConnectionInput {
+  ConnectionInput(std::string peer, RelayFramer::Limits limits) : framer(limits), badInput(std::move(peer)) {}
+  ~ConnectionInput() { deadline.cancel(); }
+  RelayFramer framer;
+  BadInputReport badInput;
+  plovren::TimerHandle deadline;
+  std::uint64_t deadlineFor = 0;  // messagesBegun() of the message it is for
+};
+
 RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<KeyboardManager> keyboards,
                            NoticeCallback notice, RefreshCallback refresh)
     : RelayService(messenger, std::move(keyboards), std::move(notice), std::move(refresh), Options{}) {}
@@ -44,7 +72,9 @@ RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<Keyboa
       refresh_(std::move(refresh)),
       typing_(TypingQueue::create(std::move(keyboards), options.typingPause, options.typingLimits)),
       outputLimit_(options.outputLimit),
-      drainTime_(options.drainTime) {}
+      drainTime_(options.drainTime),
+      messageDeadline_(options.messageDeadline),
+      framing_(options.framing) {}
 
 RelayService::~RelayService() {
   *alive_ = false;
@@ -166,21 +196,34 @@ void RelayService::onConnection(std::shared_ptr<plovren::Socket> connection) {
   // A connection that can bring nothing more (its peer closed it, or it
   // failed) is let go at once: kept, it would hold a descriptor and its read
   // buffer until its address came back, and enough of them lock everyone out.
+  // The bytes it holds belong to it alone and go with it.
   std::weak_ptr<plovren::Socket> weak = connection;
-  auto decoder = std::make_shared<plovren::Utf8Decoder>();
+  auto input = std::make_shared<ConnectionInput>(key, framing_);
   connection->listen(
-      [this, weak, decoder](std::span<const std::uint8_t> chunk) {
+      [this, weak, input](std::span<const std::uint8_t> chunk) {
+        // The socket keeps this handler, and so `input`, until it returns,
+        // even when an answer destroys the connection.
         auto self = weak.lock();
         if (!self) return;
         if (readArrived_) readArrived_();
-        onReceive(self, *decoder, chunk);
+        onReceive(self, input, chunk);
         if (readHandled_) readHandled_();
       },
       [this, weak](const plovren::SocketError&) {
         if (auto self = weak.lock()) dropConnection(*self);
       },
-      [this, weak] {
-        if (auto self = weak.lock()) dropConnection(*self);
+      [this, weak, input] {
+        const auto self = weak.lock();
+        if (!self) return;
+        // A message cut short by the peer's close can never be finished; a
+        // half-closed client still reads, so it is told.
+        if (input->framer.expire()) {
+          answer(*self, answerDataError);
+          input->badInput.report(
+              "Failed to decode a relay message: the peer closed the connection inside a message from " +
+              self->remote_address());
+        }
+        if (!self->destroyed()) dropConnection(*self);
       });
 }
 
@@ -191,30 +234,67 @@ void RelayService::dropConnection(plovren::Socket& connection) {
   if (entry != clients_.end() && entry->second.get() == &connection) clients_.erase(entry);
 }
 
-void RelayService::onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
-                             std::span<const std::uint8_t> chunk) {
-  // ASCII bytes with no character waiting to be completed decode to
-  // themselves; such a chunk is its own text and needs no copy.
-  if (!decoder.has_pending() && std::all_of(chunk.begin(), chunk.end(), [](std::uint8_t b) { return b < 0x80; })) {
-    const std::string_view text(reinterpret_cast<const char*>(chunk.data()), chunk.size());
-    if (!text.empty()) onHandleMessage(connection, text);
+void RelayService::onReceive(const std::shared_ptr<plovren::Socket>& connection,
+                             const std::shared_ptr<ConnectionInput>& input, std::span<const std::uint8_t> chunk) {
+  try {
+    // The usual read, one whole message of ASCII with nothing held before
+    // it, is its own text: judged in place, with no copy and no framing.
+    if (!input->framer.inMessage() && allAscii(chunk)) {
+      const std::string_view text(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+      if (text.empty()) return;
+      auto message = RelayMessage::judge(text);
+      if (message.kind != RelayMessage::Kind::undecodable) {
+        respond(*connection, message, &input->badInput);
+        return;
+      }
+    }
+    // Anything else is cut into messages, each answered in order: several
+    // in one read, a message whose rest comes with later reads, junk
+    // around them.
+    const RelayFramer::Sink sink{[&](std::string_view text) {
+                                   if (connection->destroyed()) return;
+                                   auto message = RelayMessage::judge(text);
+                                   respond(*connection, message, &input->badInput);
+                                 },
+                                 [&](RelayFramer::Fault, std::string_view detail) {
+                                   if (connection->destroyed()) return;
+                                   answer(*connection, answerDataError);
+                                   input->badInput.report("Failed to decode a relay message: " + std::string(detail) +
+                                                          " from " + connection->remote_address());
+                                 }};
+    input->framer.feed(chunk, sink);
+    if (!connection->destroyed()) watchDeadline(connection, input);
+  } catch (const std::exception& e) {
+    // Out of memory, say: what was held goes, the connection stays.
+    input->framer.expire();
+    if (connection->destroyed()) return;
+    answer(*connection, answerDataError);
+    input->badInput.report(std::string("Failed to decode a relay message: ") + e.what());
+  }
+}
+
+void RelayService::watchDeadline(const std::shared_ptr<plovren::Socket>& connection,
+                                 const std::shared_ptr<ConnectionInput>& input) {
+  if (!input->framer.inMessage()) {
+    input->deadline.cancel();
     return;
   }
-  // One buffer serves every read: a message never outlives its read.
-  std::string& text = received_;
-  text.clear();
-  if (text.capacity() > keptReceiveCapacity) text.shrink_to_fit();
-  const auto result = decoder.feed(chunk, text);
-  if (result.status == plovren::Utf8Decoder::Status::malformed) {
-    // Nobody waits on the decoding, so its failure is reported like any
-    // failed step that nobody awaits; the connection stays as it is.
-    plovren::report_unhandled_async_error(std::make_exception_ptr(plovren::Utf8Error(
-        "malformed UTF-8 from " + connection->remote_address() + " at byte " + std::to_string(result.consumed),
-        result.consumed)));
-    return;
-  }
-  // A chunk that only started a character has no text yet.
-  if (!text.empty()) onHandleMessage(connection, text);
+  // The deadline is the message's: it runs from the read that began it.
+  if (input->deadline.pending() && input->deadlineFor == input->framer.messagesBegun()) return;
+  input->deadline.cancel();
+  input->deadlineFor = input->framer.messagesBegun();
+  std::weak_ptr<plovren::Socket> weakConnection = connection;
+  std::weak_ptr<ConnectionInput> weakInput = input;
+  input->deadline =
+      plovren::EventLoop::current().call_later(messageDeadline_, [this, alive = alive_, weakConnection, weakInput] {
+        if (!*alive) return;
+        const auto self = weakConnection.lock();
+        const auto held = weakInput.lock();
+        if (!self || !held || self->destroyed() || !held->framer.expire()) return;
+        answer(*self, answerDataError);
+        held->badInput.report("Failed to decode a relay message: the rest of a message did not come in time from " +
+                              self->remote_address());
+      });
 }
 
 // ---- relay protocol ----
@@ -223,33 +303,48 @@ void RelayService::onHandleMessage(const std::shared_ptr<plovren::Socket>& conne
   if (text.empty()) return;
   try {
     auto message = RelayMessage::judge(text);
+    respond(*connection, message, nullptr);
+  } catch (const std::exception& e) {
+    answer(*connection, answerDataError);
+    printFailure("Failed to decode a relay message", e.what());
+  }
+}
+
+void RelayService::respond(plovren::Socket& connection, RelayMessage& message, BadInputReport* report) {
+  try {
     switch (message.kind) {
       case RelayMessage::Kind::undecodable:
-        answer(*connection, answerDataError);
-        printFailure("Failed to decode a relay message", message.failure);
+        answer(connection, answerDataError);
+        reportBadInput(report, "Failed to decode a relay message: " + message.failure);
         break;
       case RelayMessage::Kind::noType:
-        answer(*connection, answerNoType);
+        answer(connection, answerNoType);
         break;
       case RelayMessage::Kind::handshake:
-        answer(*connection, answerHello);
+        answer(connection, answerHello);
         break;
       case RelayMessage::Kind::heartbeat:
-        answer(*connection, answerOk);
+        answer(connection, answerOk);
         break;
       case RelayMessage::Kind::barcode: {
         auto data = message.data ? plovren::Utf8Decoder::to_utf16(*message.data) : std::u16string();
         if (data.empty()) {
-          answer(*connection, answerNoData);
+          answer(connection, answerNoData);
+        } else if (!hasDigit(data)) {
+          // Nothing to type: a lone Enter would confirm whatever is open in
+          // the focused window on the word of a message that carried nothing.
+          answer(connection, answerNoData);
+          reportBadInput(report,
+                         "Refused a barcode: none of its " + std::to_string(data.size()) + " characters is a digit");
         } else if (const auto refusal = typing_->refusal(data.size())) {
           // Not typed at all: no usable data as far as the client is concerned.
-          answer(*connection, answerNoData);
+          answer(connection, answerNoData);
           printFailure("Refused a barcode", *refusal);
         } else {
           // Typing starts here (the first key is pressed before this returns)
           // and goes on after the answer; nobody waits for it.
           sendKeyEvent(std::move(data)).detach();
-          answer(*connection, answerSuccess);
+          answer(connection, answerSuccess);
         }
         break;
       }
@@ -257,11 +352,11 @@ void RelayService::onHandleMessage(const std::shared_ptr<plovren::Socket>& conne
         break;  // any other kind is ignored without an answer
     }
   } catch (const std::exception& e) {
-    answer(*connection, answerDataError);
-    printFailure("Failed to decode a relay message", e.what());
+    answer(connection, answerDataError);
+    reportBadInput(report, std::string("Failed to decode a relay message: ") + e.what());
   } catch (...) {
-    answer(*connection, answerDataError);
-    printFailure("Failed to decode a relay message", "unknown failure");
+    answer(connection, answerDataError);
+    reportBadInput(report, "Failed to decode a relay message: unknown failure");
   }
 }
 

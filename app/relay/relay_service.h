@@ -22,7 +22,12 @@
 //   that does not read them) is closed, and its memory goes back;
 // - a barcode that the typing queue's bounds do not admit (too long, or too
 //   much typing already waiting) is answered 101 and typed not at all;
-// - a chunk holding a NUL byte is not one JSON text and is answered 102.
+// - the bytes of a message are joined across reads up to Options::framing
+//   (a message past it is answered 102 and dropped) and for at most
+//   Options::messageDeadline (then 102); bytes that no message can hold
+//   (junk, invalid UTF-8, a NUL byte) are answered 102, once per read;
+// - bad input is reported on the console at a bounded rate per connection,
+//   and no console write ever holds the relay up.
 //
 // The destructor is the program's exit path: it stops listening and drops
 // every connection, lets the barcode being typed finish with its Enter,
@@ -44,8 +49,12 @@
 #include <plovren/task.h>
 #include <plovren/utf8_decoder.h>
 
+#include "relay/relay_framer.h"
+#include "relay/relay_message.h"
 #include "service/keyboard_manager.h"
 #include "service/typing_queue.h"
+
+class BadInputReport;
 
 class RelayService final {
  public:
@@ -69,6 +78,10 @@ class RelayService final {
     std::size_t outputLimit = 64 * 1024;
     // How long the exit may go on typing barcodes that were waiting.
     std::chrono::nanoseconds drainTime = std::chrono::seconds(3);
+    // How long the rest of a message that a read left unfinished may take.
+    std::chrono::nanoseconds messageDeadline = std::chrono::seconds(2);
+    // The longest message joined from several reads.
+    RelayFramer::Limits framing{};
   };
 
   // What the service screen shows.
@@ -111,8 +124,8 @@ class RelayService final {
 
   // ---- relay protocol ----
 
-  // Decodes one chunk of text as one message, answers it and, for a barcode,
-  // starts typing it. Never lets a failure escape; an answer that cannot be
+  // Decodes one text as one message, answers it and, for a barcode, starts
+  // typing it. Never lets a failure escape; an answer that cannot be
   // written is reported on the console.
   void onHandleMessage(const std::shared_ptr<plovren::Socket>& connection, std::string_view text);
 
@@ -145,9 +158,16 @@ class RelayService final {
   void onConnection(std::shared_ptr<plovren::Socket> connection);
   // Destroys a connection and removes its entry if the entry still holds it.
   void dropConnection(plovren::Socket& connection);
-  // One chunk a connection delivered: decoded, then handed to onHandleMessage.
-  void onReceive(const std::shared_ptr<plovren::Socket>& connection, plovren::Utf8Decoder& decoder,
+  // What a connection has sent and not yet made a message of.
+  struct ConnectionInput;
+  // One chunk a connection delivered: cut into messages, each answered.
+  void onReceive(const std::shared_ptr<plovren::Socket>& connection, const std::shared_ptr<ConnectionInput>& input,
                  std::span<const std::uint8_t> chunk);
+  // Answers a judged message; bad input goes to `report`, or straight to
+  // the console without one.
+  void respond(plovren::Socket& connection, RelayMessage& message, BadInputReport* report);
+  // Starts, keeps or stops the deadline of a message held across reads.
+  void watchDeadline(const std::shared_ptr<plovren::Socket>& connection, const std::shared_ptr<ConnectionInput>& input);
   void answer(plovren::Socket& connection, std::string_view bytes);
   void finishTyping();
 
@@ -161,11 +181,9 @@ class RelayService final {
   std::shared_ptr<TypingQueue> typing_;
   const std::size_t outputLimit_;
   const std::chrono::nanoseconds drainTime_;
+  const std::chrono::nanoseconds messageDeadline_;
+  const RelayFramer::Limits framing_;
   bool starting_ = false;  // from a start request until its bind's outcome
-  // The text of the read being handled; kept between reads so that a read
-  // allocates nothing, unless a large one left it big.
-  std::string received_;
-  static constexpr std::size_t keptReceiveCapacity = 4096;
   // Set through the test seam only: told before and after each read.
   std::function<void()> readArrived_;
   std::function<void()> readHandled_;

@@ -1,5 +1,7 @@
 #include "service/typing_queue.h"
 
+#include <plovren/console_line.h>
+
 #include <cstdio>
 #include <thread>
 #include <utility>
@@ -33,9 +35,9 @@ std::size_t reportSkipped(std::u16string_view text) {
     if (skipped++ < shownSkipped) shown += (shown.empty() ? "\"" : ", \"") + printable(unit) + "\"";
   }
   if (skipped == 0) return text.size();
-  std::fprintf(stderr, "typing: skipped %zu of %zu characters, not digits: %s%s\n", skipped, text.size(), shown.c_str(),
-               skipped > shownSkipped ? ", …" : "");
-  std::fflush(stderr);
+  // Never waits on the console (see plovren/console_line.h).
+  plovren::write_console_line("typing: skipped " + std::to_string(skipped) + " of " + std::to_string(text.size()) +
+                              " characters, not digits: " + shown + (skipped > shownSkipped ? ", …" : ""));
   return text.size() - skipped;
 }
 

@@ -25,6 +25,8 @@ inline const std::string heartbeat = R"({"type":"HEARTBEAT"})";
 inline const std::string answerOk = R"({"code":0,"data":"OK"})";
 inline const std::string handshake = R"({"type":"HANDSHAKE"})";
 inline const std::string answerHello = R"({"code":0,"data":"HELLO"})";
+inline const std::string answerSuccess = R"({"code":0,"data":"SUCCESS"})";
+inline const std::string answerNoData = R"({"code":101,"data":"message data is empty"})";
 
 // The probe's answers must come within this, on a loaded machine under ASan.
 constexpr std::chrono::seconds answerBound{2};

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,19 +41,20 @@ void drain(loopback::Connection& c) {
   }
 }
 
-// Sends HEARTBEATs until one is answered, within `limit`, and returns that
-// answer (absent if none came). A HEARTBEAT can be swallowed: when it reaches
-// the relay in one read with the tail of a flood, or right after a read that
-// ended inside a character, that read is one bad message, answered 102 or,
-// for malformed UTF-8, not at all. So answers to bad messages are skipped,
-// and the HEARTBEAT goes again whenever nothing else came for a while.
+// Sends HEARTBEATs until one is answered OK, within `limit`, and returns
+// that answer (absent if none came). A HEARTBEAT can be swallowed: when the
+// flood left a message open (a text never closed, say), the HEARTBEAT's
+// bytes are taken as part of it. So other answers are skipped, and the
+// HEARTBEAT goes again whenever nothing else came for a while.
 std::optional<std::string> answerAfterFlood(loopback::Connection& c, std::chrono::seconds limit) {
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
     c.sendAll(heartbeat);
     std::optional<std::string> answer;
+    // What the flood itself was answered is passed over: 102 for its junk,
+    // and whatever small messages random bytes happen to hold ({} is 103).
     do answer = c.readAnswer(500ms);
-    while (answer && answer->find("\"code\":102") != std::string::npos);
+    while (answer && *answer != answerOk);
     if (answer) return answer;
   }
   return std::nullopt;
@@ -306,3 +308,66 @@ TEST_F(RelayRobustness, ClientsThatNeverReadTheirAnswers) {
 }
 
 }  // namespace
+
+// Devices that flush the scans they took while the network was down write
+// them back to back, without waiting for each answer: every one is answered,
+// and every one answered SUCCESS is typed whole, in each device's order.
+TEST_F(RelayRobustness, ScansFlushedBackToBack) {
+  constexpr int devices = 10, scans = 200;
+  // Thirteen digits: the device, the scan's number, a filler.
+  const auto data = [](int device, int scan) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d%04d0000000", device, scan);
+    return std::string(digits);
+  };
+  std::vector<std::vector<std::string>> answers(devices);
+  {
+    std::vector<loopback::Connection> clients;
+    for (int d = 0; d < devices; ++d) clients.emplace_back("127.0.0.1", relay->port, loopback::clientAddress(d));
+    std::vector<std::thread> threads;
+    for (int d = 0; d < devices; ++d)
+      threads.emplace_back([&, d] {
+        std::thread reader([&] {
+          for (int k = 0; k < scans; ++k) {
+            const auto answer = clients[d].readAnswer(30s);
+            if (!answer) break;
+            answers[d].push_back(*answer);
+          }
+        });
+        for (int k = 0; k < scans; ++k) clients[d].sendAll(R"({"type":"BARCODE","data":")" + data(d, k) + R"("})");
+        reader.join();
+      });
+    for (auto& t : threads) t.join();
+  }
+  std::set<std::string> accepted;
+  for (int d = 0; d < devices; ++d) {
+    ASSERT_EQ(answers[d].size(), static_cast<std::size_t>(scans)) << "device " << d;
+    for (int k = 0; k < scans; ++k) {
+      const auto& answer = answers[d][k];
+      ASSERT_TRUE(answer == answerSuccess || answer == answerNoData) << answer;
+      if (answer == answerSuccess) accepted.insert(data(d, k));
+    }
+  }
+  std::printf("%zu of %d scans accepted; the rest met the typing queue's bound\n", accepted.size(), devices * scans);
+  ASSERT_FALSE(accepted.empty());
+  // Typed: each accepted barcode whole, followed by its Enter.
+  const auto keysFor = accepted.size() * 14 * 2;
+  ASSERT_TRUE(eventually(
+      [&] { return onLoop(relay->loop, [&] { return relay->keyboard->events().size(); }) >= keysFor; }, 60s));
+  const auto typed = onLoop(relay->loop, [&] { return relay->keyboard->pressedKeys(); });
+  std::vector<std::string> barcodes(1);
+  for (const auto key : typed)
+    if (key == VirtualKey::VK_RETURN)
+      barcodes.emplace_back();
+    else
+      barcodes.back().push_back(static_cast<char>(static_cast<std::uint16_t>(key)));
+  barcodes.pop_back();  // after the last Enter
+  EXPECT_EQ(barcodes.size(), accepted.size());
+  std::vector<int> lastScan(devices, -1);
+  for (const auto& barcode : barcodes) {
+    ASSERT_TRUE(accepted.count(barcode)) << "typed but not accepted, or not whole: " << barcode;
+    const int device = std::stoi(barcode.substr(0, 2)), scan = std::stoi(barcode.substr(2, 4));
+    EXPECT_GT(scan, lastScan[device]) << "device " << device << " typed out of order";
+    lastScan[device] = scan;
+  }
+}

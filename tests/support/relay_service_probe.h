@@ -1,8 +1,8 @@
 #pragma once
 // RelayServiceProbe: the test seam of RelayService, for tests, benchmarks and
 // the fuzzer; the product never includes it. It gives the address up front
-// (no lookup plugin needed), hands a chunk to the read path as a connection
-// would deliver it, and tells when each read arrives and has been dealt
+// (no lookup plugin needed), hands the relay a connection as its listener
+// would, and tells when each read arrives and has been dealt
 // with, so that a test can send the next chunk only after the previous one
 // was read on its own (TCP would otherwise be free to join them).
 
@@ -13,7 +13,6 @@
 #include <string>
 
 #include <plovren/socket.h>
-#include <plovren/utf8_decoder.h>
 
 #include "relay/relay_service.h"
 
@@ -21,12 +20,13 @@ class RelayServiceProbe {
  public:
   static void setAddress(RelayService& relay, std::string address) { relay.ipAddress_ = std::move(address); }
 
-  static void receive(RelayService& relay, const std::shared_ptr<plovren::Socket>& connection,
-                      plovren::Utf8Decoder& decoder, std::span<const std::uint8_t> chunk) {
-    relay.onReceive(connection, decoder, chunk);
+  // Takes a connection as the listener would: its reads go through the
+  // relay's read path from then on.
+  static void accept(RelayService& relay, std::shared_ptr<plovren::Socket> connection) {
+    relay.onConnection(std::move(connection));
   }
 
-  // `arrived` runs before a read from a connection is decoded, `handled`
+  // `arrived` runs before a read from a connection is handled, `handled`
   // after it has been answered; either may be empty.
   static void watchReads(RelayService& relay, std::function<void()> arrived, std::function<void()> handled) {
     relay.readArrived_ = std::move(arrived);

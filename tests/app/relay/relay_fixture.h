@@ -74,6 +74,9 @@ class RelayFixture : public testing::Test {
   void makeService(std::uint16_t port = 0) {
     RelayService::Options options;
     options.port = port;
+    makeService(options);
+  }
+  void makeService(RelayService::Options options) {
     service = std::make_unique<RelayService>(
         messenger, keyboard, [this](const std::string& text) { notices.push_back(text); },
         [this] {
