@@ -33,6 +33,18 @@ std::string executable_folder() {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
+XErrorHandler g_default_error_handler = nullptr;
+
+// Another X client may destroy the window at any moment (a window list's
+// "kill", a script): the requests on it, and on the view inside it, that are
+// already on their way then fail with BadWindow or BadDrawable. That is the
+// end of the window, which the DestroyNotify reports, not a fault that ends
+// the process; every other error still does, as by default.
+int IgnoreErrorsOnGoneWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return g_default_error_handler(display, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +53,7 @@ int main(int argc, char** argv) {
     std::fputs("Cannot open the X display.\n", stderr);
     return 1;
   }
+  g_default_error_handler = XSetErrorHandler(IgnoreErrorsOnGoneWindows);
   const int screen = DefaultScreen(display);
   Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 1280, 720, 0,
                                       BlackPixel(display, screen), WhitePixel(display, screen));
@@ -77,20 +90,25 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, [](int) { g_interrupted = 1; });
   std::signal(SIGTERM, [](int) { g_interrupted = 1; });
-  bool open = true;
+  // A close asked for by the window manager and a window destroyed by
+  // another client both end the host as a closed window does, with 0.
+  bool open = true, destroyed = false;
   while (open && !g_interrupted) {
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
       if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == delete_window) open = false;
-      if (event.type == DestroyNotify && event.xdestroywindow.window == window) open = false;
+      if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+        destroyed = true;
+        open = false;
+      }
     }
     if (open) platform.wait_and_run(ConnectionNumber(display));
   }
 
   // As on Windows: the engine (and with it the relay) ends before the window.
   hosted.reset();
-  XDestroyWindow(display, window);
+  if (!destroyed) XDestroyWindow(display, window);
   XCloseDisplay(display);
   return 0;
 }
