@@ -48,9 +48,11 @@ void BringForward(HWND window) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process) AllowSetForegroundWindow(process);
+  // Asynchronous: a first copy that does not answer its messages must not
+  // hold this one up.
   if (IsIconic(window))
-    ShowWindow(window, SW_RESTORE);
+    ShowWindowAsync(window, SW_RESTORE);
   else if (!IsWindowVisible(window))
-    ShowWindow(window, SW_SHOW);
+    ShowWindowAsync(window, SW_SHOW);
   SetForegroundWindow(window);
 }
