@@ -5,10 +5,11 @@ namespace plovren {
 QueuePlatformRunner::QueuePlatformRunner(std::function<void()> wake) : wake_(std::move(wake)) {}
 
 void QueuePlatformRunner::post(std::function<void()> fn) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(fn));
-  }
+  // All of it under the lock, the wake-ups included: as soon as the work can
+  // be seen, run() may run it (a stop, say), return, and its caller destroy
+  // the runner, so nothing of the runner may be touched after the unlock.
+  std::lock_guard lock(mutex_);
+  queue_.push_back(std::move(fn));
   work_.notify_one();
   if (wake_) wake_();
 }
@@ -32,10 +33,9 @@ void QueuePlatformRunner::run() {
 }
 
 void QueuePlatformRunner::stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-  }
+  // Notified under the lock for the same reason as in post().
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
   work_.notify_all();
 }
 

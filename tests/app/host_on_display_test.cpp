@@ -99,31 +99,33 @@ TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEnds
   ASSERT_TRUE(host.started());
 
   // The window shows the running service screen: start page, two seconds,
-  // the lookup and the bind. Nothing reports a repaint, so look every 50 ms.
-  plovren::Bitmap shown;
-  double share = 1;
+  // the lookup and the bind. It is taken once the host published it as its
+  // screen at rest (nothing due after it: no fade, no transition) with the
+  // stop button, and that picture must be the golden one.
   Window window = None;
   const auto deadline = host.startTime() + 20s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (window == None) window = x11_windows::findTopLevel(display_, kTitle);
-    if (window != None) {
-      shown = x11_windows::capture(display_, window);
-      share = golden::differing_share(shown, running_screen, golden::kFrame.channel);
-      if (share <= golden::kFrame.share) break;
-    }
-    std::this_thread::sleep_for(50ms);
-  }
+  while ((window = x11_windows::findTopLevel(display_, kTitle)) == None && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_NE(window, None) << "no window titled " << kTitle;
+  const auto settled = x11_windows::captureSettled(
+      display_, window,
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+      [](const plovren::Bitmap& frame) { return frame_probe::showsStartButton(frame) == false; });
+  const plovren::Bitmap& shown = settled.picture;
   const auto running =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - host.startTime());
   RecordProperty("service_screen_running_after_start_ms", std::to_string(running.count()));
   std::printf("service screen running %lld ms after the host started\n", static_cast<long long>(running.count()));
-  ASSERT_NE(window, None) << "no window titled " << kTitle;
-  if (share > golden::kFrame.share) {
+  const double share = golden::differing_share(shown, running_screen, golden::kFrame.channel);
+  if (!settled.settled || share > golden::kFrame.share) {
     std::filesystem::create_directories(PLOVREN_GOLDEN_OUTPUT_DIR);
     shown.save_png(PLOVREN_GOLDEN_OUTPUT_DIR "/host_window.actual.png");
-    FAIL() << share * 100 << " % of the window's pixels differ from the running service screen; see "
-           << PLOVREN_GOLDEN_OUTPUT_DIR "/host_window.actual.png";
   }
+  ASSERT_TRUE(settled.settled) << "the window never came to rest on the running service screen; see "
+                               << PLOVREN_GOLDEN_OUTPUT_DIR "/host_window.actual.png";
+  ASSERT_LE(share, golden::kFrame.share) << share * 100
+                                         << " % of the window's pixels differ from the running service screen; see "
+                                         << PLOVREN_GOLDEN_OUTPUT_DIR "/host_window.actual.png";
 
   // A window of the test takes the focus from the host, apart from it.
   const Window sink = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app_under_test.h"
 #include "child_process.h"
@@ -36,10 +35,6 @@ constexpr int kHeight = 540;
 // pictures should be equal; a few pixels of slack, no more: a single other
 // digit in the address already changes 75 of them.
 constexpr golden::Tolerance kSamePicture{24, 0.00002};
-
-bool sameFrame(const plovren::Bitmap& a, const plovren::Bitmap& b) {
-  return a.width() > 0 && a.width() == b.width() && a.height() == b.height() && a.pixels() == b.pixels();
-}
 
 std::string outputFile(const char* name) {
   const auto folder = OutputFolder() / L"service_screen_output";
@@ -74,25 +69,22 @@ TEST(PackagedServiceScreen, ClientAreaIsTheHeadlessRunningScreenAtTheSameSize) {
       60s))
       << "the program's window did not reach its title and size";
 
-  // The running screen shows the stop button. Another process's window
-  // reports no repaint, so the screen is looked at every 100 ms until it
-  // shows the stop button in two pictures in a row that are the same.
-  // On the way, the first picture of the white start page tells when the
-  // first frame was on the screen (at most 100 ms late).
-  plovren::Bitmap shown, previous;
-  bool settled = false;
+  // The running screen shows the stop button. It is taken once the program
+  // published it as its screen at rest (nothing due after it: no fade, no
+  // transition), so no step of the page transition passes for it. On the
+  // way, the white start page at rest tells when the first frame was on the
+  // screen (looked at every 10 ms).
   std::optional<std::chrono::milliseconds> startPage;
   const auto sinceStart = [&] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - host.start_time());
   };
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!settled && std::chrono::steady_clock::now() < deadline) {
-    previous = std::move(shown);
-    shown = CaptureClientArea(window).opaque();
-    if (!startPage && frame_probe::isUniform(shown, frame_probe::kWhite)) startPage = sinceStart();
-    settled = frame_probe::showsStartButton(shown) == false && sameFrame(shown, previous);
-    if (!settled) std::this_thread::sleep_for(100ms);
-  }
+  const SettledCapture capture = CaptureSettledClientArea(window, 30s, [&](const ClientPicture& picture) {
+    const plovren::Bitmap frame = picture.opaque();
+    if (!startPage && frame_probe::isUniform(frame, frame_probe::kWhite)) startPage = sinceStart();
+    return frame_probe::showsStartButton(frame) == false;
+  });
+  const bool settled = capture.settled;
+  const plovren::Bitmap shown = capture.picture.opaque();
   const auto running = sinceStart();
   std::printf("client area %dx%d; start page on screen by %lld ms, running service screen by %lld ms after the start\n",
               shown.width(), shown.height(), startPage ? static_cast<long long>(startPage->count()) : -1LL,

@@ -74,23 +74,37 @@ TEST(EventLoop, PosterQueuesWhileTheLoopLivesAndDropsWorkAfterwards) {
   EXPECT_FALSE(plovren::LoopPoster().post([] {}));
 }
 
+// The 30 ms timer is set before the 10 ms one, which is therefore due first
+// only if setting it came less than 20 ms later. A busy machine may take
+// longer between the two calls; such a round shows nothing and is run again.
 TEST(EventLoop, TimersFireInDueOrderAndCancelledOnesNever) {
-  EventLoop loop;
-  std::vector<int> fired;
-  loop.post([&] {
-    loop.call_later(30ms, [&] {
-      fired.push_back(30);
-      loop.stop();
+  constexpr int rounds = 10;
+  int round = 0;
+  for (; round < rounds; ++round) {
+    EventLoop loop;
+    std::vector<int> fired;
+    bool decided = false;
+    loop.post([&] {
+      const auto start = std::chrono::steady_clock::now();
+      loop.call_later(30ms, [&] {
+        fired.push_back(30);
+        loop.stop();
+      });
+      loop.call_later(10ms, [&] { fired.push_back(10); });
+      decided = std::chrono::steady_clock::now() - start < 20ms;
+      auto cancelled = loop.call_later(20ms, [&] { fired.push_back(20); });
+      EXPECT_TRUE(cancelled.pending());
+      cancelled.cancel();
+      cancelled.cancel();
+      EXPECT_FALSE(cancelled.pending());
     });
-    loop.call_later(10ms, [&] { fired.push_back(10); });
-    auto cancelled = loop.call_later(20ms, [&] { fired.push_back(20); });
-    EXPECT_TRUE(cancelled.pending());
-    cancelled.cancel();
-    cancelled.cancel();
-    EXPECT_FALSE(cancelled.pending());
-  });
-  loop.run();
-  EXPECT_EQ(fired, (std::vector<int>{10, 30}));
+    loop.run();
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), 20), 0) << "a cancelled timer fired";
+    if (!decided) continue;
+    EXPECT_EQ(fired, (std::vector<int>{10, 30}));
+    break;
+  }
+  EXPECT_LT(round, rounds) << "no round set its two timers within 20 ms";
 }
 
 TEST(EventLoop, DelayWaitsAboutTheRequestedTime) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <vector>
 
 #include "paint_client.h"
 #include "plovren/headless_view.h"
@@ -91,6 +92,57 @@ TEST(HeadlessFramesTest, MetricsAndPointersReachTheClient) {
   view.resize({300, 80}, 1);
   view.advance(1s);
   EXPECT_EQ(view.frame().width(), 250);  // detached: no more frames
+}
+
+// Whether a frame is the screen at rest: only the frame after which nothing
+// is asked for, now or later, and a request after it wakes the scheduler
+// once, before the next frame is made.
+TEST(HeadlessFramesTest, TellsTheFrameAtRestAndWhenItEnds) {
+  PaintClient client;
+  std::vector<bool> idle_at_present;
+  FrameScheduler* self = nullptr;
+  FrameScheduler scheduler(nullptr, [&](plovren::Bitmap&) { idle_at_present.push_back(self->idle()); });
+  self = &scheduler;
+  int wakes = 0;
+  scheduler.set_on_wake([&] { ++wakes; });
+  scheduler.set_metrics({{20, 10}, 1, 1});
+  scheduler.set_client(&client);
+  FrameTime now{0};
+  const auto step = [&] {
+    const auto due = scheduler.next_frame_due();
+    ASSERT_TRUE(due);
+    now = std::max(now + FrameScheduler::kFrameInterval, *due);
+    scheduler.set_stepped_now(now);
+    scheduler.run_frame(now);
+  };
+
+  ASSERT_NO_FATAL_FAILURE(step());
+  EXPECT_EQ(idle_at_present, std::vector<bool>{true});
+  EXPECT_EQ(wakes, 0);  // the first frame was asked for before any rest
+
+  // An animation of three frames: each asks for the next, the last does not.
+  int left = 3;
+  client.on_begin_frame = [&](FrameTime) {
+    if (--left > 0) client.host().request_frame();
+  };
+  client.host().request_frame();
+  client.host().request_frame();
+  EXPECT_EQ(wakes, 1);
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(step());
+  EXPECT_EQ(idle_at_present, (std::vector<bool>{true, false, false, true}));
+  EXPECT_FALSE(scheduler.next_frame_due());
+
+  // A frame asked for at a later time: not at rest until that frame ran.
+  client.on_begin_frame = nullptr;
+  client.host().request_frame_at(now + 1s);
+  EXPECT_EQ(wakes, 2);
+  EXPECT_FALSE(scheduler.idle());
+  client.host().request_frame();
+  ASSERT_NO_FATAL_FAILURE(step());
+  ASSERT_NO_FATAL_FAILURE(step());
+  EXPECT_EQ(idle_at_present, (std::vector<bool>{true, false, false, true, false, true}));
+  EXPECT_EQ(wakes, 2);
+  scheduler.set_client(nullptr);
 }
 
 // The real-time clock: a scheduler on a UI thread sleeps between frames.

@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "observed_client.h"
+#include "plovren/settled_frame.h"
 #include "plovren/ui_thread.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
 
 namespace {
 
@@ -90,6 +97,72 @@ TEST_F(X11ViewTest, FollowsTheParentsSizeAndMapsPointerToLogicalPixels) {
   EXPECT_EQ(seen.pointers[0].position.y, 30);
   EXPECT_EQ(seen.pointers[1].kind, PointerEvent::Kind::up);
   EXPECT_EQ(seen.pointers[1].position.y, 32);
+}
+
+// The checksum the view publishes on its window (plovren/settled_frame.h), 0 when none.
+std::uint32_t published_checksum(Display* display, Window window) {
+  const Atom atom = XInternAtom(display, plovren::kSettledFrameAtom, False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::uint32_t value = 0;
+  if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_CARDINAL && format == 32 && count == 1)
+    value = static_cast<std::uint32_t>(*reinterpret_cast<const unsigned long*>(data));
+  if (data) XFree(data);
+  return value;
+}
+
+// The checksum of what the window shows on the server.
+std::uint32_t screen_checksum(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return 0;
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < attributes.height; ++y)
+    for (int x = 0; x < attributes.width; ++x) pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)));
+  XDestroyImage(image);
+  return plovren::settled_frame_checksum(pixels.data(), pixels.size());
+}
+
+// The frame at rest is published after its picture reached the server; a
+// new frame replaces it (withdrawn in between when the view's thread woke
+// before the new frame was done, which the scheduler test covers).
+TEST_F(X11ViewTest, PublishesTheFrameAtRestAfterItsPictureAndReplacesItForTheNext) {
+  const Window view = view_->window();
+  XSelectInput(host_, view, PropertyChangeMask);
+  XSync(host_, False);
+  // A published checksum other than `old`, awaited by the property's events.
+  const auto next_published = [&](std::uint32_t old) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      if (const std::uint32_t value = published_checksum(host_, view); value && value != old) return value;
+      if (std::chrono::steady_clock::now() >= deadline) return 0u;
+      pollfd fd{ConnectionNumber(host_), POLLIN, 0};
+      if (!XPending(host_)) poll(&fd, 1, 100);
+      XEvent event;
+      while (XCheckTypedWindowEvent(host_, view, PropertyNotify, &event)) {
+      }
+    }
+  };
+
+  // The first frame asks for nothing more: its checksum is published, and
+  // the picture is on the server by then.
+  const std::uint32_t first = next_published(0);
+  ASSERT_NE(first, 0u) << "no frame at rest was published";
+  EXPECT_EQ(screen_checksum(host_, view), first);
+
+  // A resize asks for a frame: the new frame at rest, of the new size, is
+  // published with its own checksum.
+  XResizeWindow(host_, top_, 500, 360);
+  XFlush(host_);
+  const std::uint32_t second = next_published(first);
+  ASSERT_NE(second, 0u) << "the resized frame at rest was not published";
+  EXPECT_EQ(screen_checksum(host_, view), second);
 }
 
 }  // namespace

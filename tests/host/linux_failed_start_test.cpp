@@ -32,8 +32,9 @@ struct BrokenLayoutCase {
 };
 
 // <folder>/korvel_ai_hid_plugin (the built host: linked where the file
-// system allows, else copied) and <folder>/data, with app.so as the case
-// asks. The host finds its data beside its own file.
+// system allows, else copied), links to the libraries of the build beside
+// it, and <folder>/data, with app.so as the case asks. The host finds its
+// data and its libraries beside its own file.
 fs::path layOut(const BrokenLayoutCase& c) {
   const fs::path folder = fs::path(FAILED_START_DIR) / ("broken_" + std::to_string(static_cast<int>(c.app_file)));
   fs::remove_all(folder);
@@ -42,6 +43,8 @@ fs::path layOut(const BrokenLayoutCase& c) {
   std::error_code linked;
   fs::create_hard_link(HOST_PATH, host, linked);
   if (linked) fs::copy_file(HOST_PATH, host);
+  for (const auto& entry : fs::directory_iterator(fs::path(HOST_PATH).parent_path()))
+    if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), folder / entry.path().filename());
   switch (c.app_file) {
     case AppFile::kMissing:
       break;

@@ -76,15 +76,14 @@ TEST(LinuxHostWindow, KeepsServingWhileUnmappedAndShowsTheSameScreenWhenMappedAg
   std::optional<LoopbackClient> old_connection = LoopbackClient::connect(kPort, kLongLived);
   ASSERT_TRUE(old_connection);
   ASSERT_EQ(heartbeat(*old_connection), kHeartbeatAnswer);
-  // The running screen: not a plain start page, the same in two looks.
-  plovren::Bitmap before, previous;
-  ASSERT_TRUE(pollUntil(
-      [&] {
-        previous = std::move(before);
-        before = x11_windows::capture(display, window);
-        return x11_windows::samePicture(before, previous) && !uniform(before);
-      },
-      10s));
+  // The running screen at rest: published by the host's view as its frame
+  // after which nothing is due (no fade, no transition), not the plain start
+  // page. The answer above came after the running state was handed to the
+  // screen.
+  const auto settled =
+      x11_windows::captureSettled(display, window, 10s, [](const plovren::Bitmap& frame) { return !uniform(frame); });
+  ASSERT_TRUE(settled.settled) << "the running screen never came to rest";
+  const plovren::Bitmap before = settled.picture;
 
   XSelectInput(display, window, StructureNotifyMask);
   XUnmapWindow(display, window);

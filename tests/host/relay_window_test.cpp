@@ -131,19 +131,14 @@ class PackagedProgram : public ::testing::Test {
     return std::wstring(text, length > 0 ? static_cast<std::size_t>(length) : 0);
   }
 
-  // The running screen, once two pictures in a row are the same and it is
-  // not the white start page. Another process's window reports no repaint:
-  // looked at every 50 ms until the deadline.
+  // The running screen at rest: a capture that the program's view published
+  // as its frame after which nothing is due (no fade, no transition), and
+  // not the white start page.
   ClientPicture SettledPicture(std::chrono::milliseconds limit) {
-    ClientPicture shown, previous;
-    PollUntil(
-        [&] {
-          previous = std::move(shown);
-          shown = CaptureClientArea(window_);
-          return !shown.empty() && !shown.uniform(0xFFFFFF) && shown == previous;
-        },
-        limit);
-    return shown;
+    const SettledCapture shown =
+        CaptureSettledClientArea(window_, limit, [](const ClientPicture& p) { return !p.uniform(0xFFFFFF); });
+    if (!shown.settled) SavePicture(shown.picture, "not_settled.ppm");
+    return shown.settled ? shown.picture : ClientPicture{};
   }
 
   std::string address_;
@@ -155,11 +150,13 @@ class PackagedProgram : public ::testing::Test {
 };
 
 TEST_F(PackagedProgram, KeepsServingWhileMinimisedAndShowsTheSameScreenAfterRestore) {
-  const ClientPicture before = SettledPicture(10s);
-  ASSERT_FALSE(before.empty()) << "the running screen did not settle";
   RelayConnection old_connection(address_, kLongLived);
   ASSERT_TRUE(old_connection.connected()) << "error " << old_connection.error();
   ASSERT_EQ(old_connection.Exchange(kHeartbeat, 10s), kHeartbeatAnswer);
+  // An answer comes after the relay's running state was handed to the
+  // screen: from here the screen at rest is the running screen.
+  const ClientPicture before = SettledPicture(10s);
+  ASSERT_FALSE(before.empty()) << "the running screen never came to rest; see " << OutputFile("not_settled.ppm");
 
   // The title bar's minimise button.
   PostMessageW(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);

@@ -1,8 +1,11 @@
 // The installer under Wine, as a shop user runs it: a per-user install
-// without elevation, the installed program answering on the relay's port, a
-// newer build replacing the installed one in place, an older one refused,
-// and an uninstall that leaves nothing of the program behind but the user's
-// preference file. AUTOSTART chooses whether the program starts at login.
+// without elevation that starts the installed program (answering on the
+// relay's port), a newer build replacing the installed one in place while
+// it runs (the running copy closed first, the new one started), an older
+// one refused without touching the running copy, and an uninstall while it
+// runs that leaves nothing of the program behind but the user's preference
+// file. AUTOSTART chooses whether the program starts at login, LAUNCH=0
+// that the installer does not start it.
 //
 // PACKAGE_INSTALLERS names the folder that tests/package/make_installers.sh
 // filled: the package folder, the installer of this build and one of a
@@ -14,6 +17,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +30,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "child_process.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -74,13 +76,27 @@ fs::path ShortcutPath() { return KnownFolder(CSIDL_PROGRAMS) / (std::wstring(kPr
 fs::path PreferencesPath() { return KnownFolder(CSIDL_APPDATA) / L"korvel_ai_hid_plugin" / L"preferences.json"; }
 
 // Runs msiexec with `arguments`, quietly; its exit code, or -1 when it did
-// not end within the limit.
+// not end within the limit. Its end is the process's, not that of its
+// output: the program an install starts may hold on to handles msiexec had.
 long Msiexec(const std::wstring& arguments) {
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
-  ChildProcess msiexec(std::wstring(system) + L"\\msiexec.exe", L"msiexec.exe " + arguments + L" /qn");
-  if (!msiexec.started() || !msiexec.WaitForExit(kMsiexecLimit)) return -1;
-  return static_cast<long>(msiexec.exit_code());
+  const std::wstring program = std::wstring(system) + L"\\msiexec.exe";
+  std::wstring command_line = L"msiexec.exe " + arguments + L" /qn";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return -1;
+  CloseHandle(process.hThread);
+  DWORD code = static_cast<DWORD>(-1);
+  const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(kMsiexecLimit).count();
+  if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(limit)) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process.hProcess, &code))
+    code = static_cast<DWORD>(-1);
+  CloseHandle(process.hProcess);
+  return code == static_cast<DWORD>(-1) ? -1 : static_cast<long>(code);
 }
 
 std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
@@ -139,6 +155,36 @@ std::vector<std::wstring> UninstallEntries() {
   }
   return versions;
 }
+
+// The running processes of the program, by id.
+std::vector<DWORD> ProgramProcesses() {
+  std::vector<DWORD> ids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (_wcsicmp(entry.szExeFile, L"korvel_ai_hid_plugin.exe") == 0) ids.push_back(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return ids;
+}
+
+// A process of the program, held open so that its end can be seen even
+// after its id has gone to another process.
+class HeldProcess {
+ public:
+  explicit HeldProcess(DWORD id) : handle_(OpenProcess(SYNCHRONIZE, FALSE, id)) {}
+  ~HeldProcess() {
+    if (handle_) CloseHandle(handle_);
+  }
+  HeldProcess(const HeldProcess&) = delete;
+  HeldProcess& operator=(const HeldProcess&) = delete;
+  bool opened() const { return handle_ != nullptr; }
+  bool ended() const { return WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
+
+ private:
+  HANDLE handle_;
+};
 
 std::set<fs::path> FilesUnder(const fs::path& folder) {
   std::set<fs::path> files;
@@ -269,36 +315,44 @@ TEST_F(InstallTest, InstallsRunsUpgradesAndUninstallsForOneUser) {
     EXPECT_TRUE(fs::equivalent(shortcut->target, exe)) << Narrow(shortcut->target);
     EXPECT_TRUE(!shortcut->icon.empty() && fs::exists(shortcut->icon)) << "icon " << Narrow(shortcut->icon);
   }
-  {
-    SCOPED_TRACE("the installed program answers on the relay's port");
-    // Started from the test's own folder: the program finds its data beside itself.
-    ChildProcess program(exe.wstring(), Quoted(exe));
-    ASSERT_TRUE(program.started()) << program.start_error();
-    EXPECT_EQ(HeartbeatAnswer(std::chrono::steady_clock::now() + 60s), R"({"code":0,"data":"OK"})");
-  }  // ended here, before its files are replaced
+  // The install started the program: it answers on the relay's port.
+  std::vector<DWORD> running = ProgramProcesses();
+  ASSERT_EQ(running.size(), 1u) << "the install did not start the program once";
+  EXPECT_EQ(HeartbeatAnswer(std::chrono::steady_clock::now() + 60s), R"({"code":0,"data":"OK"})");
+  const HeldProcess first_copy(running[0]);
+  ASSERT_TRUE(first_copy.opened());
 
   const std::wstring first_code = InstalledProducts().at(0).code;
   ASSERT_EQ(Msiexec(L"/i " + Quoted(newer_)), 0);
   {
-    SCOPED_TRACE("upgraded");
+    SCOPED_TRACE("upgraded while the program ran");
     const std::vector<InstalledProduct> products = InstalledProducts();
     ASSERT_EQ(products.size(), 1u) << "one entry after the upgrade";
     EXPECT_TRUE(products[0].version == newer) << Narrow(products[0].version);
     EXPECT_NE(products[0].code, first_code);
     EXPECT_TRUE(UninstallEntries() == std::vector<std::wstring>{newer}) << "one entry with the new version";
     EXPECT_EQ(MsiQueryProductStateW(first_code.c_str()), INSTALLSTATE_UNKNOWN) << "the old version is gone";
-    EXPECT_TRUE(fs::exists(exe));
+    EXPECT_EQ(FilesUnder(folder), FilesUnder(installers_ / L"package" / L"korvel_ai_hid_plugin"));
     EXPECT_TRUE(RunEntry() == Quoted(exe)) << "the upgrade kept AUTOSTART=1";
+    EXPECT_TRUE(first_copy.ended()) << "the old copy still runs";
+    running = ProgramProcesses();
+    ASSERT_EQ(running.size(), 1u) << "the upgrade did not start the new version once";
+    EXPECT_EQ(HeartbeatAnswer(std::chrono::steady_clock::now() + 60s), R"({"code":0,"data":"OK"})");
   }
+  const HeldProcess new_copy(running[0]);
+  ASSERT_TRUE(new_copy.opened());
   {
-    SCOPED_TRACE("an older build does not replace a newer one");
+    SCOPED_TRACE("an older build does not replace a newer one, nor stop it");
     EXPECT_NE(Msiexec(L"/i " + Quoted(current_)), 0);
     const std::vector<InstalledProduct> products = InstalledProducts();
     ASSERT_EQ(products.size(), 1u);
     EXPECT_TRUE(products[0].version == newer) << Narrow(products[0].version);
+    EXPECT_FALSE(new_copy.ended()) << "the refused downgrade closed the running program";
   }
 
   ASSERT_EQ(Msiexec(L"/x " + Quoted(newer_)), 0);
+  EXPECT_TRUE(new_copy.ended()) << "the uninstall left the program running";
+  EXPECT_TRUE(ProgramProcesses().empty());
   {
     SCOPED_TRACE("uninstalled");
     EXPECT_TRUE(InstalledProducts().empty());
@@ -314,18 +368,22 @@ TEST_F(InstallTest, InstallsRunsUpgradesAndUninstallsForOneUser) {
 
 // AUTOSTART=0 is remembered by an upgrade that does not name it, and
 // forgotten with the uninstall: a later first install starts at login again.
+// LAUNCH=0: no install here starts the program.
 TEST_F(InstallTest, AutostartChoiceOutlivesUpgradesNotUninstalls) {
-  ASSERT_EQ(Msiexec(L"/i " + Quoted(current_) + L" AUTOSTART=0"), 0);
+  ASSERT_EQ(Msiexec(L"/i " + Quoted(current_) + L" AUTOSTART=0 LAUNCH=0"), 0);
   EXPECT_TRUE(fs::exists(InstallFolder() / L"korvel_ai_hid_plugin.exe"));
   EXPECT_TRUE(fs::exists(ShortcutPath()));
   EXPECT_FALSE(RunEntry().has_value()) << Narrow(RunEntry().value_or(L""));
+  // The launch would have started the process before msiexec ended.
+  EXPECT_TRUE(ProgramProcesses().empty()) << "LAUNCH=0 started the program";
 
-  ASSERT_EQ(Msiexec(L"/i " + Quoted(newer_)), 0);
+  ASSERT_EQ(Msiexec(L"/i " + Quoted(newer_) + L" LAUNCH=0"), 0);
   EXPECT_FALSE(RunEntry().has_value()) << "the upgrade kept AUTOSTART=0";
+  EXPECT_TRUE(ProgramProcesses().empty()) << "LAUNCH=0 started the program";
   ASSERT_EQ(Msiexec(L"/x " + Quoted(newer_)), 0);
   EXPECT_FALSE(fs::exists(InstallFolder()));
 
-  ASSERT_EQ(Msiexec(L"/i " + Quoted(current_)), 0);
+  ASSERT_EQ(Msiexec(L"/i " + Quoted(current_) + L" LAUNCH=0"), 0);
   EXPECT_TRUE(RunEntry() == Quoted(InstallFolder() / L"korvel_ai_hid_plugin.exe")) << "AUTOSTART defaults to 1";
   ASSERT_EQ(Msiexec(L"/x " + Quoted(current_)), 0);
   EXPECT_FALSE(RunEntry().has_value());

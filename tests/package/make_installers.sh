@@ -8,4 +8,4 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 rm -rf "$folder"
 PACKAGE_OUTPUT=$folder bash "$root/scripts/package" --no-build
 bash "$root/packaging/windows/make-msi" "$folder/package/korvel_ai_hid_plugin" "$newer" \
-  "$root/host/windows/resources/app_icon.ico" "$folder/newer.msi"
+  "$root/host/windows/resources/app_icon.ico" "$root/build/windows/installer/close_running_copy.dll" "$folder/newer.msi"

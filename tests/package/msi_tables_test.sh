@@ -2,8 +2,10 @@
 # The installer's tables as msitools reads them: every file of the program
 # folder, the Start-menu shortcut with the icon, the Run value chosen by
 # AUTOSTART (default 1, an upgrade keeps the saved choice), the upgrade
-# rules for the project's version, the Chinese texts in a code page Windows
-# Installer reads, and no elevation asked for.
+# rules for the project's version, the running program closed before the
+# files are checked and the installed one started at the end unless LAUNCH=0
+# or an uninstall, the Chinese texts in a code page Windows Installer reads,
+# and no elevation asked for.
 #   msi_tables_test.sh <installer.msi> <program folder> <version> <product name>
 set -uo pipefail
 msi=$1 folder=$2 version=$3 product=$4
@@ -50,6 +52,21 @@ same "the Run value's component is installed only with AUTOSTART=1" 'AUTOSTART =
 row Upgrade "{24DB9D4B-2B12-45C8-9F28-ED57D9170303}${t}${t}${version}${t}${t}513${t}${t}WIX_UPGRADE_DETECTED"
 row Upgrade "{24DB9D4B-2B12-45C8-9F28-ED57D9170303}${t}${version}${t}${t}${t}2${t}${t}WIX_DOWNGRADE_DETECTED"
 row InstallExecuteSequence "RemoveExistingProducts${t}${t}1401"
+# Immediate, its result ignored (1 + 64), from the Binary table; after the
+# launch conditions (100: a refused downgrade closes nothing), before InstallValidate (1400).
+row CustomAction "CloseRunningCopy${t}65${t}CloseRunningCopyDll${t}CloseRunningCopy${t}"
+row InstallExecuteSequence "CloseRunningCopy${t}${t}1399"
+# The custom action's DLL is a PE file that exports the entry the row names.
+dll=$(mktemp)
+msiinfo extract "$msi" Binary.CloseRunningCopyDll >"$dll"
+grep -qE '\] CloseRunningCopy$' <<<"$(x86_64-w64-mingw32-objdump -p "$dll")" ||
+  { echo "FAIL: Binary.CloseRunningCopyDll exports no CloseRunningCopy" >&2; failures=$((failures + 1)); }
+rm -f "$dll"
+# The program in its folder, not waited for (34 + 64 + 128), after
+# InstallFinalize, unless LAUNCH=0 or the product is being removed.
+row Property "LAUNCH${t}1"
+row CustomAction "LaunchProgram${t}226${t}INSTALLDIR${t}\"[INSTALLDIR]korvel_ai_hid_plugin.exe\"${t}"
+row InstallExecuteSequence "LaunchProgram${t}LAUNCH = \"1\" AND NOT (REMOVE ~= \"ALL\")${t}6601"
 same "code page" 936 "$(msiinfo export "$msi" _ForceCodepage | tr -d '\r\0' | awk -F'\t' '$2 == "_ForceCodepage" { print $1 }')"
 
 # Every file of the program folder, by name, once each.

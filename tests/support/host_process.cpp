@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-HostProcess::HostProcess(const std::string& program) {
+HostProcess::HostProcess(const std::string& program, const std::vector<std::string>& arguments) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0) return;
   if (pipe2(err, O_CLOEXEC) != 0) {
@@ -23,10 +23,13 @@ HostProcess::HostProcess(const std::string& program) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   std::string path = program;
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> texts = arguments;
+  std::vector<char*> argv{path.data()};
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
   start_ = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ) == 0) pid_ = pid;
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(err[1]);

@@ -14,14 +14,15 @@
 
 class HostProcess {
  public:
-  // Starts `program` with this process's environment.
-  explicit HostProcess(const std::string& program);
+  // Starts `program` with `arguments` and this process's environment.
+  explicit HostProcess(const std::string& program, const std::vector<std::string>& arguments = {});
   // Kills a host that is still running.
   ~HostProcess();
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   std::chrono::steady_clock::time_point startTime() const { return start_; }
   bool signal(int number);
   // The exit code once the process ended and its output was read to the

@@ -5,6 +5,9 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <thread>
+
+#include "plovren/settled_frame.h"
 
 namespace x11_windows {
 
@@ -66,6 +69,60 @@ plovren::Bitmap capture(Display* display, Window window) {
       bitmap.row(y)[x] = 0xFF000000 | static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
   XDestroyImage(image);
   return bitmap;
+}
+
+namespace {
+
+std::uint32_t ownSettledFrame(Display* display, Window window, Atom atom) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::uint32_t value = 0;
+  if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_CARDINAL && format == 32 && count == 1)
+    value = static_cast<std::uint32_t>(*reinterpret_cast<const unsigned long*>(data));
+  if (data) XFree(data);
+  return value;
+}
+
+}  // namespace
+
+std::uint32_t publishedSettledFrame(Display* display, Window window) {
+  const Atom atom = XInternAtom(display, plovren::kSettledFrameAtom, False);
+  std::uint32_t found = ownSettledFrame(display, window, atom);
+  Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  if (!found && XQueryTree(display, window, &root, &parent, &children, &count))
+    for (unsigned int i = 0; i < count && !found; ++i) found = ownSettledFrame(display, children[i], atom);
+  if (children) XFree(children);
+  return found;
+}
+
+SettledCapture captureSettled(Display* display, Window window, std::chrono::milliseconds limit,
+                              const std::function<bool(const plovren::Bitmap&)>& wanted) {
+  SettledCapture result;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    // The checksum before the picture: withdrawn in between, it cannot match.
+    const std::uint32_t published = publishedSettledFrame(display, window);
+    if (published) {
+      result.picture = capture(display, window);
+      const auto& pixels = result.picture.pixels();
+      if (!pixels.empty() && plovren::settled_frame_checksum(pixels.data(), pixels.size()) == published &&
+          wanted(result.picture) && publishedSettledFrame(display, window) == published) {
+        // Still published after the capture: the screen did not leave its
+        // rest while it was read.
+        result.settled = true;
+        return result;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (result.picture.width() == 0) result.picture = capture(display, window);
+  return result;
 }
 
 bool samePicture(const plovren::Bitmap& a, const plovren::Bitmap& b) {

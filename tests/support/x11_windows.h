@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "plovren/bitmap.h"
@@ -20,6 +22,25 @@ Window findTopLevel(Display* display, const std::string& title);
 // What a viewable window shows, as opaque 0xFFRRGGBB pixels (a 24-bit
 // TrueColor screen); an empty bitmap when it is not viewable.
 plovren::Bitmap capture(Display* display, Window window);
+
+// The checksum of the frame at rest that the engine's view in this window
+// (or the window itself) publishes (plovren/settled_frame.h); 0 while an
+// animation, a transition or a timed frame is pending, or before any frame.
+std::uint32_t publishedSettledFrame(Display* display, Window window);
+
+// The window's picture once it shows the screen at rest: a capture whose
+// checksum is the one the program published, and which `wanted` accepts
+// (another state at rest, such as the start page, is looked past). The
+// property and the screen are read together every 10 ms until the deadline
+// (the view publishes after its picture is on the server, so a match holds
+// as soon as it is published). `settled` is
+// false when the deadline passed first; `picture` is then the last capture.
+struct SettledCapture {
+  bool settled = false;
+  plovren::Bitmap picture;
+};
+SettledCapture captureSettled(Display* display, Window window, std::chrono::milliseconds limit,
+                              const std::function<bool(const plovren::Bitmap&)>& wanted);
 
 // Both pictures have something in them and are the same.
 bool samePicture(const plovren::Bitmap& a, const plovren::Bitmap& b);

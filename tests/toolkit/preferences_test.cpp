@@ -161,6 +161,40 @@ TEST(Preferences, UnusableFileFailsTheLoadAndALaterRequestRetries) {
   }
 }
 
+// Past 4 MiB the file is refused unread, whatever it holds: one byte of
+// whitespace too many after a valid object, or a sparse gigabyte that would
+// otherwise be read whole into memory. Exactly 4 MiB is still read.
+TEST(Preferences, FileLargerThanFourMiBIsRefused) {
+  constexpr std::uintmax_t limit = 4 * 1024 * 1024;
+  const std::string values = R"({"shopId":12})";
+  const auto padded = [&](std::uintmax_t size) { return values + std::string(size - values.size(), ' '); };
+  TempPreferenceFile file;
+  file.write(padded(limit));
+  EventLoop loop;
+  auto store = open_store(loop);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->get_int("shopId"), 12);
+
+  struct Case {
+    const char* name;
+    std::function<void()> grow;
+  } cases[] = {
+      {"one byte past", [&] { file.write(padded(limit + 1)); }},
+      {"a sparse gigabyte", [&] { std::filesystem::resize_file(file.path(), std::uintmax_t{1} << 30); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.grow();
+    Preferences::set_file_path(file.path());  // forget the loaded store
+    try {
+      open_store(loop);
+      ADD_FAILURE() << "the file was loaded";
+    } catch (const PreferenceLoadError& e) {
+      EXPECT_NE(std::string(e.what()).find("is larger than 4 MiB"), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(Preferences, WritesReachTheFileAndSurviveAReload) {
   TempPreferenceFile file;
   // The folder does not exist yet: the first write creates it. Its name is

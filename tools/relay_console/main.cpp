@@ -14,20 +14,18 @@
 // standard error.
 //
 // The threads are those of the product: this thread is the platform thread
-// (plugin handlers), the relay runs on a UI thread with its own event loop.
+// (plugin handlers), the relay runs on a UI thread with its own event loop;
+// one more watches for the stop (stop_watcher.h).
 
 #include <cstdio>
-#include <cstring>
+#include <exception>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <csignal>
-#include <pthread.h>
 #endif
 
 #include <plovren/messenger.h>
@@ -38,6 +36,7 @@
 #include "plugin_entries.h"
 #include "service/printing_keyboard.h"
 #include "relay/relay_service.h"
+#include "stop_watcher.h"
 
 namespace {
 
@@ -50,24 +49,6 @@ int usage() {
   std::fprintf(stderr, "usage: relay_console [--keys print|system]\n");
   return 2;
 }
-
-// Asks the platform thread to stop from any thread. Posting (rather than
-// stopping directly) also works when the request comes before run().
-void requestStop(plovren::QueuePlatformRunner& platform) {
-  platform.post([&platform] { platform.stop(); });
-}
-
-#ifdef _WIN32
-plovren::QueuePlatformRunner* consolePlatform = nullptr;
-
-BOOL WINAPI onConsoleEvent(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    if (consolePlatform) requestStop(*consolePlatform);
-    return TRUE;
-  }
-  return FALSE;
-}
-#endif
 
 // "relay: …" whenever what the screen would show has changed.
 class StatePrinter {
@@ -110,15 +91,19 @@ int main(int argc, char** argv) {
 
 #ifdef _WIN32
   SetConsoleOutputCP(CP_UTF8);  // the notices are Chinese
-#else
-  // Ctrl+C and SIGTERM are taken by one thread with sigwait, so they must be
-  // blocked in every thread, which inherit this mask.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 #endif
+
+  plovren::QueuePlatformRunner platform;
+  // Before any other thread (see StopWatcher), and after the runner, which
+  // must outlive it: a stop may be asked for at any time, even before run(),
+  // so it is posted rather than done at once.
+  std::optional<StopWatcher> watcher;
+  try {
+    watcher.emplace([&platform] { platform.post([&platform] { platform.stop(); }); });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "relay_console: cannot watch for the stop: %s\n", e.what());
+    return 1;
+  }
 
   std::shared_ptr<KeyboardManager> keyboard;
   if (printKeys) {
@@ -132,7 +117,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  plovren::QueuePlatformRunner platform;
   plovren::UiThread ui;
   plovren::Messenger messenger(ui.loop(), platform);
   plovren::PluginRegistry registry(messenger);
@@ -147,25 +131,6 @@ int main(int argc, char** argv) {
     relay->init().detach();
   });
 
-  // Both watchers may still be blocked when the other one ends the program;
-  // they hold nothing that needs cleaning up, so they are left to the exit.
-  std::thread([&platform] {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
-    }
-    requestStop(platform);
-  }).detach();
-#ifdef _WIN32
-  consolePlatform = &platform;
-  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-#else
-  std::thread([&platform, stopSignals] {
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    requestStop(platform);
-  }).detach();
-#endif
-
   platform.run();
 
   // The relay is stopped on its own thread before the loop ends; its
@@ -177,6 +142,8 @@ int main(int argc, char** argv) {
   });
   stopped.get_future().wait();
   ui.stop();
+  // No stop request reaches the runner from here on.
+  watcher.reset();
   printLine("relay: exited");
   return 0;
 }

@@ -11,6 +11,7 @@
 // work does nothing and the view's wake-up is never called again, so the view
 // may go at once, whatever is still queued in the UI loop.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,11 @@ class FrameHandover {
  public:
   // frame_ready: called on the UI thread after a new frame became the front
   // one, to wake the window's thread; it must not block.
-  FrameHandover(EventLoop& ui_loop, std::function<void()> frame_ready);
+  // unsettled: called on the UI thread, with the front frame's lock held,
+  // when a frame is asked for while the front frame is the screen at rest
+  // (Front::settled_checksum() turns 0): the view withdraws what it
+  // published (plovren/settled_frame.h). It must not block.
+  FrameHandover(EventLoop& ui_loop, std::function<void()> frame_ready, std::function<void()> unsettled = {});
   // Closes. Like the view: after the UI loop stopped or the client was
   // detached.
   ~FrameHandover();
@@ -49,12 +54,16 @@ class FrameHandover {
   class Front {
    public:
     Bitmap& bitmap() { return bitmap_; }
+    // The frame's checksum while nothing more is due after it, else 0.
+    std::uint32_t settled_checksum() const { return settled_; }
 
    private:
     friend class FrameHandover;
-    Front(std::mutex& mutex, Bitmap& bitmap) : lock_(mutex), bitmap_(bitmap) {}
+    Front(std::mutex& mutex, Bitmap& bitmap, std::uint32_t settled)
+        : lock_(mutex), bitmap_(bitmap), settled_(settled) {}
     std::unique_lock<std::mutex> lock_;
     Bitmap& bitmap_;
+    std::uint32_t settled_;
   };
   Front front();
 

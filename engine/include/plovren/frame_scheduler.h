@@ -48,6 +48,14 @@ class FrameScheduler final : public FrameHost {
 
   int frame_count() const { return frame_count_; }
 
+  // Whether the latest frame left nothing to do: no frame asked for since it
+  // began, none at a later time. Read in Present, it tells whether the frame
+  // being handed over is the screen at rest.
+  bool idle() const { return idle_; }
+  // Called when a frame is asked for while idle (before any timer is armed
+  // for it): what is on the window is no longer the screen at rest.
+  void set_on_wake(std::function<void()> on_wake) { on_wake_ = std::move(on_wake); }
+
   // FrameHost
   void request_frame() override;
   void request_frame_at(FrameTime time) override;
@@ -57,6 +65,7 @@ class FrameScheduler final : public FrameHost {
  private:
   FrameTime clock_now() const;
   void schedule();
+  void wake();
 
   EventLoop* loop_;
   Present present_;
@@ -71,6 +80,8 @@ class FrameScheduler final : public FrameHost {
   TimerHandle timer_;
   std::optional<FrameTime> timer_due_;
   int frame_count_ = 0;
+  bool idle_ = false;
+  std::function<void()> on_wake_;
 };
 
 }  // namespace plovren

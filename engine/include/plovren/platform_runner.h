@@ -21,14 +21,18 @@ class PlatformRunner {
 // Posted work in one queue, run in the order it was posted.
 class QueuePlatformRunner : public PlatformRunner {
  public:
-  // wake: called on the posting thread after each post(), for a platform
+  // wake: called on the posting thread at each post(), for a platform
   // thread that waits somewhere other than in run() (a window system's
-  // loop); it must not block. Work still queued when the runner is destroyed
-  // is destroyed unrun.
+  // loop); it runs with the queue locked, so it must neither block nor post.
+  // Work still queued when the runner is destroyed is destroyed unrun.
   explicit QueuePlatformRunner(std::function<void()> wake = {});
+  // A post() racing with the end of run() is safe: once run() can see the
+  // work, post() touches the runner no more, so the runner may be destroyed
+  // as soon as run() has returned, provided no other post() can start.
   void post(std::function<void()> fn) override;
   // Runs the queue on the calling thread, waiting for work, until stop().
   void run();
+  // Callable from any thread, before run() too; the same holds as for post().
   void stop();
   // Runs what is queued, and what that posts, until the queue is empty;
   // returns without waiting.

@@ -36,12 +36,20 @@ void FrameScheduler::dispatch_pointer(const PointerEvent& event) {
 
 void FrameScheduler::request_frame() {
   requested_ = true;
+  wake();
   schedule();
 }
 
 void FrameScheduler::request_frame_at(FrameTime time) {
   requested_times_.insert(time);
+  wake();
   schedule();
+}
+
+void FrameScheduler::wake() {
+  if (!idle_) return;
+  idle_ = false;
+  if (on_wake_) on_wake_();
 }
 
 FrameTime FrameScheduler::clock_now() const {
@@ -86,6 +94,7 @@ void FrameScheduler::run_frame(FrameTime time) {
   requested_ = false;
   requested_times_.erase(requested_times_.begin(), requested_times_.upper_bound(time));
   in_frame_ = time;
+  idle_ = false;
 
   client_->begin_frame(time);
   int width = static_cast<int>(std::lround(metrics_.size.width * metrics_.pixel_ratio));
@@ -100,6 +109,7 @@ void FrameScheduler::run_frame(FrameTime time) {
   ++frame_count_;
   last_frame_ = time;
   in_frame_.reset();
+  idle_ = !requested_ && requested_times_.empty();
   if (present_) present_(back_);
   schedule();
 }

@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "plovren/frame_handover.h"
 #include "plovren/plovren_windows.h"
+#include "plovren/settled_frame.h"
 
 namespace plovren {
 
@@ -49,9 +51,16 @@ struct Win32View::Impl {
   FrameHandover frames;
 
   explicit Impl(EventLoop& loop)
-      : frames(loop, [this] {
-          if (HWND target = hwnd.load()) InvalidateRect(target, nullptr, FALSE);
-        }) {}
+      : frames(
+            loop,
+            [this] {
+              if (HWND target = hwnd.load()) InvalidateRect(target, nullptr, FALSE);
+            },
+            [this] {
+              // The UI thread, before the next frame is made: the window
+              // stops saying that it shows the screen at rest.
+              if (HWND target = hwnd.load()) RemovePropW(target, kSettledFrameProperty);
+            }) {}
 
   void post_metrics() {
     // While the top-level window is minimised the view keeps its last
@@ -110,6 +119,13 @@ struct Win32View::Impl {
         shown_width = frame.width();
         shown_height = frame.height();
       }
+      // Published under the front frame's lock, which the UI thread holds
+      // to withdraw it: the property never outlives the screen at rest.
+      const std::uint32_t settled = front.settled_checksum();
+      if (settled)
+        SetPropW(hwnd, kSettledFrameProperty, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(settled)));
+      else
+        RemovePropW(hwnd, kSettledFrameProperty);
     }
     // Between a resize and the next frame the window may be larger than the
     // frame: the uncovered strips are white rather than garbage.
@@ -207,7 +223,10 @@ Win32View::Win32View(EventLoop& ui_loop, HWND__* parent) : impl_(std::make_uniqu
 Win32View::~Win32View() {
   // Queued input and metrics for this view are dropped from here on.
   impl_->frames.close();
-  if (impl_->hwnd) DestroyWindow(impl_->hwnd);
+  if (impl_->hwnd) {
+    RemovePropW(impl_->hwnd, kSettledFrameProperty);
+    DestroyWindow(impl_->hwnd);
+  }
 }
 
 HWND__* Win32View::hwnd() const { return impl_->hwnd; }

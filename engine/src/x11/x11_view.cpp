@@ -1,5 +1,6 @@
 #include "plovren/x11_view.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "plovren/frame_handover.h"
+#include "plovren/settled_frame.h"
 
 namespace plovren {
 
@@ -22,6 +24,7 @@ struct X11View::Impl {
   Window window = 0, parent = 0;
   GC gc = nullptr;
   Atom wm_delete = 0;
+  Atom settled_atom = 0;
   int wake[2] = {-1, -1};
   std::thread thread;
   std::atomic<bool> quitting{false};
@@ -36,7 +39,11 @@ struct X11View::Impl {
   // A finished frame wakes the view's thread, which puts it on the window.
   FrameHandover frames;
 
-  explicit Impl(EventLoop& loop) : frames(loop, [this] { wake_thread(); }) {}
+  // The end of the screen at rest wakes the thread too: it withdraws the
+  // published checksum (Xlib is this thread's alone).
+  explicit Impl(EventLoop& loop)
+      : frames(
+            loop, [this] { wake_thread(); }, [this] { wake_thread(); }) {}
 
   void wake_thread() {
     char byte = 1;
@@ -85,6 +92,14 @@ struct X11View::Impl {
           shown = true;
         }
       }
+      // After the picture in the same request stream: a reader of the
+      // property finds the picture on the server already.
+      const unsigned long settled = front.settled_checksum();
+      if (settled)
+        XChangeProperty(display, window, settled_atom, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&settled), 1);
+      else
+        XDeleteProperty(display, window, settled_atom);
     }
     // Round trip: the picture is on the server when on_presented runs.
     XSync(display, False);
@@ -195,6 +210,7 @@ X11View::X11View(EventLoop& ui_loop, unsigned long parent, Size logical_size, fl
     d.wm_delete = XInternAtom(d.display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d.display, d.window, &d.wm_delete, 1);
   }
+  d.settled_atom = XInternAtom(d.display, kSettledFrameAtom, False);
   d.gc = XCreateGC(d.display, d.window, 0, nullptr);
   XMapWindow(d.display, d.window);
   XFlush(d.display);

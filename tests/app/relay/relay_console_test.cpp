@@ -1,12 +1,13 @@
 // relay_console as a black box, natively: it looks the address up through
 // the real plugin, listens on port 22222 and, with --keys print, shows the
-// key events of a barcode; closing its input ends it cleanly.
+// key events of a barcode; closing its input or a stop signal ends it cleanly.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,4 +157,39 @@ TEST(RelayConsole, ExitDropsWhatTheDrainTimeCannotTypeAndSaysSo) {
       typed.otherLines[0].rfind("relay: " + std::to_string(dropped) + " barcode(s) answered SUCCESS were not typed", 0),
       0u)
       << typed.otherLines[0];
+}
+
+// Every stop races: the watcher that asks for it, the platform thread that
+// ends its run and main, which then tears everything down, run side by side.
+// Whichever way the stop comes and however the threads are scheduled, the
+// last line is the exit line and the status 0 (not a crash after it).
+TEST(RelayConsole, EveryStopBySignalOrEndOfInputExitsZero) {
+  constexpr int kRounds = 20;
+  struct Way {
+    const char* name;
+    std::function<void(ConsoleProcess&)> stop;
+  } ways[] = {
+      {"SIGTERM", [](ConsoleProcess& console) { kill(console.pid(), SIGTERM); }},
+      {"end of input", [](ConsoleProcess& console) { console.closeInput(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    int clean = 0;
+    std::string failures;
+    for (int round = 0; round < kRounds; ++round) {
+      RelayConsoleProcess console({"--keys", "print"}, Stderr::withOutput);
+      ASSERT_TRUE(console.started());
+      ASSERT_FALSE(waitUntilRunning(console).empty()) << "round " << round;
+      way.stop(console);
+      std::string last;
+      for (auto line = console.readLine(); !line.empty(); line = console.readLine()) last = line;
+      const int status = console.wait();
+      if (status == 0 && last == "relay: exited")
+        ++clean;
+      else
+        failures += "\n  round " + std::to_string(round) + ": status " + std::to_string(status) + ", last line \"" +
+                    last + "\"";
+    }
+    EXPECT_EQ(clean, kRounds) << clean << " of " << kRounds << " stops were clean" << failures;
+  }
 }

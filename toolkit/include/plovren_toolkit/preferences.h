@@ -13,8 +13,9 @@
 // The store has one process-wide instance. instance() reads the file once, on
 // a worker thread, into memory; requests made while that load is pending wait
 // for the same load, and later ones get the loaded instance at once. A missing
-// file is an empty store. A file that cannot be read or is not a JSON object
-// fails the load (PreferenceLoadError); the failed attempt is forgotten, so
+// file is an empty store. A file that cannot be read, is larger than 4 MiB
+// (it is then not read at all) or is not a JSON object fails the load
+// (PreferenceLoadError); the failed attempt is forgotten, so
 // the next request reads the file again, and the file is left as it is.
 //
 // Reads are synchronous and only look at the in-memory copy. Everything here

@@ -1,8 +1,8 @@
 #include "preference_file.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* kAppFolder = "korvel_ai_hid_plugin";
 constexpr const char* kFileName = "preferences.json";
+// The store holds a few short values. A file past this is not read at all,
+// so that a huge or endless one cannot take the process's memory.
+constexpr std::size_t kMaxFileSize = 4 * 1024 * 1024;
 
 #ifdef _WIN32
 std::filesystem::path environment_path(const wchar_t* name) {
@@ -75,9 +78,18 @@ nlohmann::json read(const std::filesystem::path& path) {
   if (status.type() != std::filesystem::file_type::regular) {
     throw PreferenceLoadError(describe(path) + " is not a regular file");
   }
+  const auto too_large = [&] { return PreferenceLoadError(describe(path) + " is larger than 4 MiB"); };
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error && size > kMaxFileSize) throw too_large();
   std::ifstream in(path, std::ios::binary);
   if (!in) throw PreferenceLoadError("cannot open " + describe(path));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in bounded steps as well: the file may grow after its size was seen.
+  std::string text;
+  char chunk[16 * 1024];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxFileSize) throw too_large();
+  }
   if (in.bad()) throw PreferenceLoadError("cannot read " + describe(path));
   // A damaged file is reported, not repaired: the user's values may still be
   // recoverable from it by hand.

@@ -16,8 +16,8 @@ std::filesystem::path default_path();
 std::filesystem::path path_from_environment();
 
 // The JSON object stored in the file; an empty object when there is no file.
-// Throws PreferenceLoadError when the file cannot be read or holds anything
-// but a JSON object.
+// Throws PreferenceLoadError when the file cannot be read, is larger than
+// 4 MiB or holds anything but a JSON object.
 nlohmann::json read(const std::filesystem::path& path);
 
 // Replaces the file by one holding values, through a temporary file in the
