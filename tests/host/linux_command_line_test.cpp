@@ -16,25 +16,15 @@
 
 #include "host_arguments.h"
 #include "host_process.h"
+#include "poll_until.h"
 #include "loopback_client.h"
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using Texts = std::vector<std::string>;
 
 namespace {
 
 constexpr std::uint16_t kPort = 22222;
-
-template <typename Ready>
-bool pollUntil(Ready ready, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!ready()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 TEST(LinuxHostArguments, OwnOptionInBothSpellingsOthersPassedOnUnknownRefused) {
   struct Case {

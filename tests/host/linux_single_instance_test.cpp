@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "host_process.h"
+#include "poll_until.h"
 #include "loopback_client.h"
 #include "x11_windows.h"
 
@@ -37,17 +38,6 @@ constexpr char kHeartbeatAnswer[] = R"({"code":0,"data":"OK"})";
 // ends: a few milliseconds. One that started an engine of its own would not
 // end by itself at all; the bound leaves room for a loaded machine.
 constexpr auto kSecondCopyLimit = 5s;
-
-// Another process's state offers no event: looked at every 20 ms until the deadline.
-template <typename Ready>
-bool pollUntil(Ready ready, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!ready()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 // The topmost viewable child of the root window.
 Window topmostViewable(Display* display) {

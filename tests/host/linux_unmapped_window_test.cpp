@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host_process.h"
+#include "poll_until.h"
 #include "loopback_client.h"
 #include "x11_windows.h"
 
@@ -42,17 +43,6 @@ const std::string kShortLived = "127.0.0.3";
 bool uniform(const plovren::Bitmap& picture) {
   for (std::uint32_t p : picture.pixels())
     if (p != picture.pixels().front()) return false;
-  return true;
-}
-
-// Another process's state offers no event: looked at every 20 ms until the deadline.
-template <typename Ready>
-bool pollUntil(Ready ready, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!ready()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
   return true;
 }
 

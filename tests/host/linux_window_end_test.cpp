@@ -16,27 +16,16 @@
 #include <thread>
 
 #include "host_process.h"
+#include "poll_until.h"
 #include "loopback_client.h"
 #include "x11_windows.h"
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr std::uint16_t kPort = 22222;
 const std::string kTitle = "岚石AI助手";
-
-// Another process's state offers no event: looked at every 20 ms until the deadline.
-template <typename Ready>
-bool pollUntil(Ready ready, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!ready()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 void askToClose(Display* display, Window window) {
   XEvent event{};
