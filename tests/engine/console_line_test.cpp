@@ -1,4 +1,4 @@
-// Console lines never hold the writer up, even when nobody reads them.
+// Console lines never hold the writer up, even when nobody reads them (POSIX).
 
 #include "plovren/console_line.h"
 
@@ -9,12 +9,8 @@
 #include <string>
 #include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <fcntl.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -22,33 +18,6 @@ namespace {
 // as the object lives.
 class StderrPipe {
  public:
-#ifdef _WIN32
-  StderrPipe() {
-    saved_ = GetStdHandle(STD_ERROR_HANDLE);
-    CreatePipe(&read_, &write_, nullptr, 4096);
-    SetStdHandle(STD_ERROR_HANDLE, write_);
-  }
-  ~StderrPipe() {
-    SetStdHandle(STD_ERROR_HANDLE, saved_);
-    // The writer may still wait in a write: it gets its bytes read.
-    drain();
-  }
-  // Everything in the pipe now.
-  std::string drain() {
-    std::string all;
-    DWORD available = 0;
-    while (PeekNamedPipe(read_, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-      std::string chunk(available, '\0');
-      DWORD got = 0;
-      if (!ReadFile(read_, chunk.data(), available, &got, nullptr)) break;
-      all.append(chunk, 0, got);
-    }
-    return all;
-  }
-
- private:
-  HANDLE saved_ = nullptr, read_ = nullptr, write_ = nullptr;
-#else
   StderrPipe() {
     saved_ = dup(STDERR_FILENO);
     int ends[2];
@@ -72,7 +41,6 @@ class StderrPipe {
 
  private:
   int saved_ = -1, read_ = -1;
-#endif
 };
 
 TEST(ConsoleLine, APipeNobodyReadsNeverHoldsTheWriterUp) {

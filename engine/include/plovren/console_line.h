@@ -3,11 +3,12 @@
 //
 // A program whose standard error is a pipe that nobody reads would block in
 // its next write once the pipe is full, and with it the loop that wrote.
-// write_console_line() never waits: a line the stream cannot take at once is
-// dropped and counted, and the count is written ahead of the next line that
-// goes through. Lines go out whole, in order, one write each; a line longer
-// than a pipe's atomic write (512 bytes on every system) is cut to fit.
-// Safe from any thread.
+// write_console_line() does not wait there on POSIX systems: a line the
+// stream cannot take at once is dropped and counted, and the count is
+// written ahead of the next line that goes through. (Windows: see the FIXME
+// in its implementation.) Lines go out whole, in order, one write each; a
+// line longer than a pipe's atomic write (512 bytes on every system) is cut
+// to fit. Safe from any thread.
 
 #include <string_view>
 

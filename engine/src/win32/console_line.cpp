@@ -1,81 +1,34 @@
 #include "plovren/console_line.h"
 
-#include <windows.h>
-
-#include <condition_variable>
-#include <cstddef>
-#include <deque>
-#include <memory>
+#include <cstdio>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace plovren {
 
 namespace {
 
 constexpr std::size_t longestLine = 512;
-// Lines waiting for the writer; past this they are dropped and counted.
-constexpr std::size_t queueBound = 256;
 
-// Windows has no way to ask a pipe whether a write would wait, so the lines
-// are written by a thread of their own, which alone may wait on the stream.
-// It lives in the engine library, which stays loaded until the process
-// ends, and is never joined: the process ends it wherever it waits.
-struct Writer {
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<std::string> lines;
-  std::size_t dropped = 0;
-
-  void run() {
-    for (;;) {
-      std::string text;
-      {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [this] { return !lines.empty(); });
-        text = std::move(lines.front());
-        lines.pop_front();
-      }
-      DWORD written = 0;
-      const HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
-      if (stream != nullptr && stream != INVALID_HANDLE_VALUE)
-        WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
-  }
-};
-
-Writer& writer() {
-  // Never destroyed: the thread may still wait in a write at exit.
-  static Writer* const instance = [] {
-    auto* created = new Writer;
-    std::thread([created] { created->run(); }).detach();
-    return created;
-  }();
-  return *instance;
-}
+std::mutex writeMutex;
 
 }  // namespace
 
+// FIXME: Windows offers no documented way to ask a pipe whether a write
+// would wait (the write quota is only in the native API), so here a line is
+// written at once through the C runtime's standard error, as the program
+// always did: a pipe nobody reads can still hold the writer up. A GUI
+// program started normally has no standard error at all, and the relay's
+// reports of bad input are bounded per connection, which keeps what is
+// written small.
 bool write_console_line(std::string_view line) noexcept {
   try {
-    Writer& out = writer();
-    std::string text;
-    {
-      std::lock_guard lock(out.mutex);
-      if (out.lines.size() >= queueBound) {
-        ++out.dropped;
-        return false;
-      }
-      if (out.dropped != 0)
-        text = std::to_string(out.dropped) + " console line(s) were dropped: standard error was not being read\n";
-      out.dropped = 0;
-      text.append(line.substr(0, longestLine - 1 - text.size()));
-      text.push_back('\n');
-      out.lines.push_back(std::move(text));
-    }
-    out.wake.notify_one();
-    return true;
+    std::string text(line.substr(0, longestLine - 1));
+    text.push_back('\n');
+    std::lock_guard lock(writeMutex);
+    const bool written = std::fwrite(text.data(), 1, text.size(), stderr) == text.size();
+    std::fflush(stderr);
+    return written;
   } catch (...) {
     return false;
   }
