@@ -3,9 +3,9 @@
 //
 // It looks up the PC's IPv4 address through the address-lookup channel,
 // listens on that address and port 22222, keeps one connection per client
-// address, decodes what each connection sends as UTF-8, answers every message
-// it understands with a small JSON status object and types barcodes through
-// its KeyboardManager. Its two outputs are callbacks: a notice (a short text
+// address, cuts what each connection sends into messages (RelayFramer),
+// answers every message it understands with a small JSON status object and
+// types barcodes through its KeyboardManager. Its two outputs are callbacks: a notice (a short text
 // for the user) and a refresh (what state() shows has changed).
 //
 // Everything runs on the UI thread's EventLoop; nothing here locks. The
@@ -27,7 +27,8 @@
 //   Options::messageDeadline (then 102); bytes that no message can hold
 //   (junk, invalid UTF-8, a NUL byte) are answered 102, once per read;
 // - bad input is reported on the console at a bounded rate per connection,
-//   and no console write ever holds the relay up.
+//   through console lines that do not wait on a full pipe (where the system
+//   can tell, see plovren/console_line.h).
 //
 // The destructor is the program's exit path: it stops listening and drops
 // every connection, lets the barcode being typed finish with its Enter,
