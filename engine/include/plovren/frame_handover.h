@@ -59,7 +59,9 @@ class FrameHandover {
 
    private:
     friend class FrameHandover;
-    Front(std::mutex& mutex, Bitmap& bitmap, std::uint32_t settled)
+    // The checksum is read by reference, after the lock is taken: the UI
+    // thread writes it under the same lock.
+    Front(std::mutex& mutex, Bitmap& bitmap, const std::uint32_t& settled)
         : lock_(mutex), bitmap_(bitmap), settled_(settled) {}
     std::unique_lock<std::mutex> lock_;
     Bitmap& bitmap_;
