@@ -34,12 +34,17 @@ struct BlockingCallAwaiter {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> caller) {
     LoopPoster loop = EventLoop::current().poster();
-    std::thread([shared = *call, loop, caller] {
+    std::thread([shared = *call, loop, caller]() mutable {
       try {
         shared->work();
       } catch (...) {
         shared->error = std::current_exception();
       }
+      // Let go of the call before the caller can resume: the caller then
+      // holds the last reference, so what the work threw is released on the
+      // caller's thread, after the caller has read it. (Its count lives in
+      // the C++ runtime, which a thread checker cannot see.)
+      shared.reset();
       loop.post([caller] { caller.resume(); });
     }).detach();
   }
