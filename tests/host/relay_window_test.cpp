@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "child_process.h"
@@ -149,6 +150,19 @@ class PackagedProgram : public ::testing::Test {
   HWND sink_edit_ = nullptr;
 };
 
+// Where `now` differs from `picture`, it has one colour: a window that is
+// not painted yet, or painted in part.
+bool PartOf(const ClientPicture& now, const ClientPicture& picture) {
+  if (now.width != picture.width || now.height != picture.height) return false;
+  std::optional<std::uint32_t> unpainted;
+  for (std::size_t i = 0; i < now.pixels.size(); ++i) {
+    if (now.pixels[i] == picture.pixels[i]) continue;
+    if (!unpainted) unpainted = now.pixels[i];
+    if (now.pixels[i] != *unpainted) return false;
+  }
+  return true;
+}
+
 TEST_F(PackagedProgram, KeepsServingWhileMinimisedAndShowsTheSameScreenAfterRestore) {
   RelayConnection old_connection(address_, kLongLived);
   ASSERT_TRUE(old_connection.connected()) << "error " << old_connection.error();
@@ -198,14 +212,24 @@ TEST_F(PackagedProgram, KeepsServingWhileMinimisedAndShowsTheSameScreenAfterRest
   const auto restored_at = Clock::now();
   EXPECT_EQ(old_connection.Exchange(kHeartbeat, 5s), kHeartbeatAnswer) << "old connection after the restore";
   // The same running screen, not the start page that a new start shows for
-  // two seconds: looked at until it matches, for a fraction of that.
+  // two seconds. The view puts its last frame back when Windows asks the
+  // restored window to paint, which a loaded machine may do late (over half a
+  // second under Wine with both cores busy), so the deadline is 10 s; that
+  // nothing else is shown until then is checked on every capture: where it
+  // differs from the old picture it is one colour (not painted yet, or
+  // painted in part), never another screen such as the start page's fade.
   ClientPicture after;
-  const bool same = PollUntil(
+  std::string other;
+  PollUntil(
       [&] {
         after = CaptureClientArea(window_);
-        return after == before;
+        if (after == before) return true;
+        if (!after.empty() && !PartOf(after, before)) other = "another picture was shown before the old one";
+        return !other.empty();
       },
-      500ms);
+      10s);
+  const bool same = after == before;
+  EXPECT_EQ(other, "");
   std::printf("after the restore the screen was %s by %lld ms\n", same ? "the same" : "NOT the same",
               MillisecondsSince(restored_at));
   if (!same) {
