@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "child_process.h"
@@ -150,19 +149,6 @@ class PackagedProgram : public ::testing::Test {
   HWND sink_edit_ = nullptr;
 };
 
-// Where `now` differs from `picture`, it has one colour: a window that is
-// not painted yet, or painted in part.
-bool PartOf(const ClientPicture& now, const ClientPicture& picture) {
-  if (now.width != picture.width || now.height != picture.height) return false;
-  std::optional<std::uint32_t> unpainted;
-  for (std::size_t i = 0; i < now.pixels.size(); ++i) {
-    if (now.pixels[i] == picture.pixels[i]) continue;
-    if (!unpainted) unpainted = now.pixels[i];
-    if (now.pixels[i] != *unpainted) return false;
-  }
-  return true;
-}
-
 TEST_F(PackagedProgram, KeepsServingWhileMinimisedAndShowsTheSameScreenAfterRestore) {
   RelayConnection old_connection(address_, kLongLived);
   ASSERT_TRUE(old_connection.connected()) << "error " << old_connection.error();
@@ -211,25 +197,18 @@ TEST_F(PackagedProgram, KeepsServingWhileMinimisedAndShowsTheSameScreenAfterRest
   ASSERT_TRUE(PollUntil([&] { return IsIconic(window_) == FALSE; }, 10s)) << "the window was not restored";
   const auto restored_at = Clock::now();
   EXPECT_EQ(old_connection.Exchange(kHeartbeat, 5s), kHeartbeatAnswer) << "old connection after the restore";
-  // The same running screen, not the start page that a new start shows for
-  // two seconds. The view puts its last frame back when Windows asks the
-  // restored window to paint, which a loaded machine may do late (over half a
-  // second under Wine with both cores busy), so the deadline is 10 s; that
-  // nothing else is shown until then is checked on every capture: where it
-  // differs from the old picture it is one colour (not painted yet, or
-  // painted in part), never another screen such as the start page's fade.
+  // The same running screen. The view puts its last frame back when Windows
+  // asks the restored window to paint, which a loaded machine may do late
+  // (over half a second under Wine with both cores busy), so the deadline is
+  // 10 s. What the window shows before that is not judged: Wine leaves
+  // whatever the screen had there (black, a line of the minimised caption).
   ClientPicture after;
-  std::string other;
-  PollUntil(
+  const bool same = PollUntil(
       [&] {
         after = CaptureClientArea(window_);
-        if (after == before) return true;
-        if (!after.empty() && !PartOf(after, before)) other = "another picture was shown before the old one";
-        return !other.empty();
+        return after == before;
       },
       10s);
-  const bool same = after == before;
-  EXPECT_EQ(other, "");
   std::printf("after the restore the screen was %s by %lld ms\n", same ? "the same" : "NOT the same",
               MillisecondsSince(restored_at));
   if (!same) {
@@ -238,6 +217,10 @@ TEST_F(PackagedProgram, KeepsServingWhileMinimisedAndShowsTheSameScreenAfterRest
   }
   EXPECT_TRUE(same) << "the restored window does not show the screen it showed before minimising; see "
                     << OutputFile("after_restore.ppm");
+  // Not a screen started anew, whose start page is blank for two seconds
+  // before the same picture comes back: that would have brought a new relay,
+  // and the connection of the old one would be closed.
+  EXPECT_EQ(old_connection.Exchange(kHeartbeat, 5s), kHeartbeatAnswer) << "old connection after the screen came back";
 
   PostMessageW(window_, WM_CLOSE, 0, 0);
   ASSERT_TRUE(host_->WaitForExit(30s));
