@@ -5,8 +5,10 @@
 #include <array>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "service/input_target.h"
 #include "service/keyboard_layout.h"
 
 static_assert(sizeof(INPUT) == 40, "the key record is the 64-bit INPUT layout");
@@ -72,10 +74,16 @@ constexpr WORD kMaskKey = 0xE8;
 
 bool isExtended(WORD vk) { return vk == VK_RCONTROL || vk == VK_RMENU || vk == VK_LWIN || vk == VK_RWIN; }
 
-INPUT keyEvent(WORD vk, bool press) {
+// A key event as the keyboard would make it: the virtual key with the scan
+// code of its key in `layout` (programs that read scan codes, and remote
+// desktop clients that forward them, see a real key), extended where the key
+// is one of the right-hand or Windows keys. A key that the layout does not
+// place (the mask key) gets scan code 0.
+INPUT keyEvent(WORD vk, bool press, HKL layout) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = vk;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout));
   input.ki.dwFlags = (press ? 0 : KEYEVENTF_KEYUP) | (isExtended(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
   return input;
 }
@@ -89,17 +97,16 @@ INPUT unicodeEvent(wchar_t character, bool press) {
 }
 
 // The plain stroke, where the layout gives the character on the key itself
-// and the user holds no modifier: one zero-filled 40-byte INPUT record from
-// the process heap, sent as two separate one-event SendInput calls, the press
-// and the release of the virtual key. True when both were inserted.
-bool plainStroke(WORD vk) {
+// and the user holds no modifier: one 40-byte INPUT record from the process
+// heap, sent as two separate one-event SendInput calls, the press and the
+// release of the key. True when both were inserted.
+bool plainStroke(WORD vk, HKL layout) {
   HANDLE heap = GetProcessHeap();
   auto* record = static_cast<INPUT*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(INPUT)));
   if (record == nullptr) throw std::bad_alloc();
-  record->type = INPUT_KEYBOARD;
-  record->ki.wVk = vk;
+  *record = keyEvent(vk, true, layout);
   const UINT pressed = SendInput(1, record, sizeof(INPUT));
-  record->ki.dwFlags = KEYEVENTF_KEYUP;
+  record->ki.dwFlags |= KEYEVENTF_KEYUP;
   const UINT released = SendInput(1, record, sizeof(INPUT));
   HeapFree(heap, 0, record);
   return pressed == 1 && released == 1;
@@ -112,45 +119,56 @@ bool plainStroke(WORD vk) {
 // and/or AltGr pressed, the key pressed and released, the added modifiers
 // released in reverse order and the user's pressed again. A character that
 // no key of the layout gives is sent as a Unicode character event.
+bool SendInputKeyboard::focusIsOurs() const { return foregroundIsOurs(); }
+
+KeyResult SendInputKeyboard::refuse(KeyRefusal why) {
+  lastRefusal_ = std::move(why);
+  return KeyResult::refused;
+}
+
 KeyResult SendInputKeyboard::sendKey(char16_t unit) {
-  if (!keyFor(unit)) return KeyResult::refused;
+  if (!keyFor(unit)) return refuse({KeyRefusal::Cause::noKey, {}});
+  // Our own window in front (the user clicked it, or is closing it): its
+  // thread may be busy ending the program, and a key there is lost anyway.
+  if (foregroundIsOurs()) return refuse({KeyRefusal::Cause::ownWindow, {}});
   const wchar_t character = static_cast<wchar_t>(unit);
   const std::vector<WORD> held = heldModifiers();
+  const HKL layout = foregroundLayout();
   std::optional<KeyStroke> stroke;
   if (character == L'\r')
     stroke = KeyStroke{VK_RETURN, Modifiers::none};
   else
-    stroke = strokeIn(foregroundLayout(), character);
+    stroke = strokeIn(layout, character);
   if (stroke && stroke->held == Modifiers::none && held.empty())
-    return plainStroke(static_cast<WORD>(stroke->code)) ? KeyResult::taken : KeyResult::refused;
+    return plainStroke(static_cast<WORD>(stroke->code), layout) ? KeyResult::taken : refuse(whyInputIsRefused());
 
   std::vector<INPUT> events;
   // Lifting a held Alt or Windows key with nothing typed under it would open
   // the menu bar or the Start menu: a key without a meaning goes first.
   for (WORD vk : held) {
     if (vk == VK_LMENU || vk == VK_RMENU || vk == VK_LWIN || vk == VK_RWIN) {
-      events.push_back(keyEvent(kMaskKey, true));
-      events.push_back(keyEvent(kMaskKey, false));
+      events.push_back(keyEvent(kMaskKey, true, layout));
+      events.push_back(keyEvent(kMaskKey, false, layout));
       break;
     }
   }
-  for (WORD vk : held) events.push_back(keyEvent(vk, false));
+  for (WORD vk : held) events.push_back(keyEvent(vk, false, layout));
   if (stroke) {
     std::vector<WORD> around;
     if (has(stroke->held, Modifiers::shift)) around.push_back(VK_LSHIFT);
     // AltGr is Left Ctrl with Right Alt, as the physical key produces it.
     if (has(stroke->held, Modifiers::level3)) around.insert(around.end(), {VK_LCONTROL, VK_RMENU});
-    for (WORD vk : around) events.push_back(keyEvent(vk, true));
-    events.push_back(keyEvent(static_cast<WORD>(stroke->code), true));
-    events.push_back(keyEvent(static_cast<WORD>(stroke->code), false));
-    for (auto it = around.rbegin(); it != around.rend(); ++it) events.push_back(keyEvent(*it, false));
+    for (WORD vk : around) events.push_back(keyEvent(vk, true, layout));
+    events.push_back(keyEvent(static_cast<WORD>(stroke->code), true, layout));
+    events.push_back(keyEvent(static_cast<WORD>(stroke->code), false, layout));
+    for (auto it = around.rbegin(); it != around.rend(); ++it) events.push_back(keyEvent(*it, false, layout));
   } else {
     events.push_back(unicodeEvent(character, true));
     events.push_back(unicodeEvent(character, false));
   }
-  for (WORD vk : held) events.push_back(keyEvent(vk, true));
+  for (WORD vk : held) events.push_back(keyEvent(vk, true, layout));
   const UINT inserted = SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
-  return inserted == events.size() ? KeyResult::taken : KeyResult::refused;
+  return inserted == events.size() ? KeyResult::taken : refuse(whyInputIsRefused());
 }
 
 std::shared_ptr<KeyboardManager> KeyboardManager::createSystem() { return std::make_shared<SendInputKeyboard>(); }

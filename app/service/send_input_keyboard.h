@@ -11,7 +11,16 @@ class SendInputKeyboard : public KeyboardManager {
   // it. No real key press comes between the events of a stroke that holds
   // or lifts modifiers. Taken when SendInput inserted every event of the
   // stroke; refused when it inserted fewer (input blocked by a window of
-  // higher integrity, or by another desktop such as the lock screen). Throws
+  // higher integrity, or by another desktop such as the lock screen), and
+  // refused without a key when the foreground window is one of this
+  // process's own. Throws
   // std::bad_alloc when memory runs out, so that a typing sequence ends there.
   KeyResult sendKey(char16_t character) override;
+  KeyRefusal whyRefused() const override { return lastRefusal_; }
+  bool focusIsOurs() const override;
+
+ private:
+  KeyResult refuse(KeyRefusal why);
+
+  KeyRefusal lastRefusal_;
 };
