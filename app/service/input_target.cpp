@@ -48,8 +48,8 @@ bool foregroundIsOurs() {
 KeyRefusal whyInputIsRefused() {
   using Cause = KeyRefusal::Cause;
   HDESK input = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
-  if (!input) return {Cause::otherDesktop, "the input desktop may not be opened (error " +
-                                               std::to_string(GetLastError()) + ")"};
+  if (!input)
+    return {Cause::otherDesktop, "the input desktop may not be opened (error " + std::to_string(GetLastError()) + ")"};
   wchar_t name[64] = {};
   DWORD needed = 0;
   const bool named = GetUserObjectInformationW(input, UOI_NAME, name, sizeof name - sizeof name[0], &needed);

@@ -189,7 +189,7 @@ plovren::Task<void> TypingQueue::type(std::u16string data, FirstKey* firstKey) {
     // Everything but an ASCII digit is skipped without a pause; the report
     // above named it.
     if (!isAsciiDigit(unit)) continue;
-    if (pressed > 0) co_await holdWhileFocusIsOurs();
+    if (pressed > 0 && keyboard_->focusIsOurs()) co_await holdWhileFocusIsOurs();
     const bool taken = press(unit, pressed++, digits + 1);
     if (firstKey) *firstKey = taken ? FirstKey::taken : FirstKey::refused;
     firstKey = nullptr;
@@ -198,15 +198,16 @@ plovren::Task<void> TypingQueue::type(std::u16string data, FirstKey* firstKey) {
     if (!taken) co_return;
     co_await Pause{this};
   }
-  if (pressed > 0) co_await holdWhileFocusIsOurs();
+  if (pressed > 0 && keyboard_->focusIsOurs()) co_await holdWhileFocusIsOurs();
   const bool taken = press(u'\r', pressed, digits + 1);
   if (firstKey) *firstKey = taken ? FirstKey::taken : FirstKey::refused;
 }
 
 plovren::Task<void> TypingQueue::holdWhileFocusIsOurs() {
-  if (!keyboard_->focusIsOurs()) co_return;
   const auto until = Clock::now() + limits_.ownFocusWait;
-  while (keyboard_->focusIsOurs() && Clock::now() < until) co_await Pause{this, true};
+  do {
+    co_await Pause{this, true};
+  } while (keyboard_->focusIsOurs() && Clock::now() < until);
 }
 
 bool TypingQueue::press(char16_t unit, std::size_t pressed, std::size_t keys) {

@@ -137,7 +137,8 @@ class TypingQueue : public std::enable_shared_from_this<TypingQueue> {
   // reporting that. `pressed` counts the text's keys so far, `keys` is all of
   // them, Enter included.
   bool press(char16_t unit, std::size_t pressed, std::size_t keys);
-  // Waits, pause by pause, while the focus is on our own window.
+  // Called when the focus is on our own window: waits, pause by pause, until
+  // it is not (or the bound has passed). Kept out of the per-key path.
   plovren::Task<void> holdWhileFocusIsOurs();
 
   std::shared_ptr<KeyboardManager> keyboard_;

@@ -23,9 +23,7 @@ class RefusingKeyboard : public KeyboardManager {
     if (ownRefused_ || (call >= refuseFrom_ && call < refuseUntil_)) return KeyResult::refused;
     return taken_->sendKey(character);
   }
-  KeyRefusal whyRefused() const override {
-    return ownRefused_ ? KeyRefusal{KeyRefusal::Cause::ownWindow, {}} : why_;
-  }
+  KeyRefusal whyRefused() const override { return ownRefused_ ? KeyRefusal{KeyRefusal::Cause::ownWindow, {}} : why_; }
   // Our own window has the focus for the next `checks` questions; a stroke
   // asked for meanwhile is refused as the system's injector refuses it.
   bool focusIsOurs() const override {
