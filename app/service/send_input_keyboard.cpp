@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <utility>
@@ -23,19 +24,25 @@ HKL foregroundLayout() {
   return GetKeyboardLayout(thread);
 }
 
-// The lock keys as the system has them now, for reading the layout.
-bool toggled(int vk) { return (GetKeyState(vk) & 1) != 0; }
+// Caps Lock and Num Lock as this thread's key state has them. Windows keeps
+// the toggles per thread input; attaching to the foreground thread's input
+// to read its view (AttachThreadInput) resets the key state, and under Wine
+// it left the focused program with Caps Lock seen as off, so the typing does
+// not do that: the toggles are read here, as the keys are typed.
+LockKeys lockKeys() { return {(GetKeyState(VK_CAPITAL) & 1) != 0, (GetKeyState(VK_NUMLOCK) & 1) != 0}; }
 
-// What `vk` types in `layout` with `held` down and the locks as they are.
-char32_t characterOf(UINT vk, Modifiers held, HKL layout) {
+// What `vk` types in `layout` with `held` down and the locks as given.
+char32_t characterOf(UINT vk, Modifiers held, HKL layout, LockKeys locks) {
   std::array<BYTE, 256> state{};
-  if (toggled(VK_CAPITAL)) state[VK_CAPITAL] = 1;
-  if (toggled(VK_NUMLOCK)) state[VK_NUMLOCK] = 1;
+  if (locks.caps) state[VK_CAPITAL] = 1;
+  if (locks.num) state[VK_NUMLOCK] = 1;
   if (has(held, Modifiers::shift)) state[VK_SHIFT] = state[VK_LSHIFT] = 0x80;
   if (has(held, Modifiers::level3)) state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_MENU] = state[VK_RMENU] = 0x80;
   std::array<wchar_t, 8> text{};
   const UINT scan = MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout);
-  // Flag 4: leave the keyboard state (a pending dead key) as it is.
+  // Flag 4: leave the keyboard state (a pending dead key) as it is, which
+  // Windows honours from 10 version 1607 on; before, this look-up may take a
+  // dead key the user left pending, which is why it runs once per layout.
   int n = ToUnicodeEx(vk, scan, state.data(), text.data(), static_cast<int>(text.size()), 4, layout);
   if (n < 0) {
     // A dead key: press it once more so that it is not left pending.
@@ -47,16 +54,25 @@ char32_t characterOf(UINT vk, Modifiers held, HKL layout) {
 }
 
 // The key and modifiers that type `character` in `layout`, if any key does.
-std::optional<KeyStroke> strokeIn(HKL layout, wchar_t character) {
+std::optional<KeyStroke> strokeIn(HKL layout, wchar_t character, LockKeys locks) {
   const SHORT found = VkKeyScanExW(character, layout);
   if (found == -1) return std::nullopt;
   const UINT vk = LOBYTE(found);
   LayoutKey key{vk, {}};
   for (Modifiers held : kModifierCombinations) {
     if (has(held, Modifiers::level5)) continue;  // no such level on Windows
-    key.outcomes.push_back({held, characterOf(vk, held, layout)});
+    key.outcomes.push_back({held, characterOf(vk, held, layout, locks)});
   }
   return strokeFor(character, std::span<const LayoutKey>(&key, 1));
+}
+
+// The ten digits' strokes in a layout under one lock state.
+DigitStrokeCache::Digits resolveDigits(std::uintptr_t handle, LockKeys locks) {
+  const HKL layout = reinterpret_cast<HKL>(handle);
+  DigitStrokeCache::Digits digits;
+  for (std::size_t digit = 0; digit < digits.size(); ++digit)
+    digits[digit] = strokeIn(layout, static_cast<wchar_t>(L'0' + digit), locks);
+  return digits;
 }
 
 // Modifier keys the user holds now, each as its left or right virtual key.
@@ -119,6 +135,8 @@ bool plainStroke(WORD vk, HKL layout) {
 // and/or AltGr pressed, the key pressed and released, the added modifiers
 // released in reverse order and the user's pressed again. A character that
 // no key of the layout gives is sent as a Unicode character event.
+SendInputKeyboard::SendInputKeyboard() : digits_(resolveDigits) {}
+
 bool SendInputKeyboard::focusIsOurs() const { return foregroundIsOurs(); }
 
 KeyResult SendInputKeyboard::refuse(KeyRefusal why) {
@@ -138,7 +156,7 @@ KeyResult SendInputKeyboard::sendKey(char16_t unit) {
   if (character == L'\r')
     stroke = KeyStroke{VK_RETURN, Modifiers::none};
   else
-    stroke = strokeIn(layout, character);
+    stroke = digits_.stroke(reinterpret_cast<std::uintptr_t>(layout), lockKeys(), character - L'0');
   if (stroke && stroke->held == Modifiers::none && held.empty())
     return plainStroke(static_cast<WORD>(stroke->code), layout) ? KeyResult::taken : refuse(whyInputIsRefused());
 

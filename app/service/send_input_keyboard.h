@@ -1,10 +1,13 @@
 #pragma once
 // SendInputKeyboard: the Windows back end of KeyboardManager (user32 SendInput).
 
+#include "service/keyboard_layout.h"
 #include "service/keyboard_manager.h"
 
 class SendInputKeyboard : public KeyboardManager {
  public:
+  SendInputKeyboard();
+
   // Types the character in the keyboard layout of the foreground window's
   // thread, whatever the lock keys; modifier keys the user holds are lifted
   // for the stroke and pressed again after it, so that no shortcut comes of
@@ -23,4 +26,6 @@ class SendInputKeyboard : public KeyboardManager {
   KeyResult refuse(KeyRefusal why);
 
   KeyRefusal lastRefusal_;
+  // Each layout's digits, resolved when the layout is first typed into.
+  DigitStrokeCache digits_;
 };
