@@ -19,6 +19,23 @@ const std::string noticeNoAddress = "获取网络IP失败";
 const std::string noticePortInUse = "启动失败，端口已被占用";
 const std::string noticeStartFailed = "服务启动失败";
 
+// The toast when the system refused a barcode's key: what the shop can do
+// about it shows in the reason.
+std::string noticeKeysRefused(const KeyRefusal& why) {
+  switch (why.cause) {
+    case KeyRefusal::Cause::elevatedTarget:
+      return "输入失败：目标程序以管理员身份运行";
+    case KeyRefusal::Cause::otherDesktop:
+      return "输入失败：电脑已锁定或正在显示系统提示";
+    case KeyRefusal::Cause::ownWindow:
+      return "输入失败：请先点击要输入的窗口";
+    case KeyRefusal::Cause::unknown:
+    case KeyRefusal::Cause::noKey:
+      break;
+  }
+  return "输入失败：系统拒绝了键盘输入";
+}
+
 // Console lines never wait on the console: see plovren/console_line.h.
 void printFailure(const char* what, const std::string& description) {
   plovren::write_console_line(std::string(what) + ": " + description);
@@ -48,6 +65,7 @@ constexpr std::string_view answerSuccess = R"({"code":0,"data":"SUCCESS"})";
 constexpr std::string_view answerNoData = R"({"code":101,"data":"message data is empty"})";
 constexpr std::string_view answerDataError = R"({"code":102,"data":"data error"})";
 constexpr std::string_view answerNoType = R"({"code":103,"data":"message type is empty"})";
+constexpr std::string_view answerKeysRefused = R"({"code":104,"data":"keys refused"})";
 
 }  // namespace
 
@@ -74,10 +92,19 @@ RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<Keyboa
       outputLimit_(options.outputLimit),
       drainTime_(options.drainTime),
       messageDeadline_(options.messageDeadline),
-      framing_(options.framing) {}
+      framing_(options.framing) {
+  // The queue may outlive the service (a sequence keeps it); the destructor
+  // takes the handler back before anything else.
+  typing_->onRefused([this](const KeyRefusal& why) {
+    if (notice_) notice_(noticeKeysRefused(why));
+  });
+}
 
 RelayService::~RelayService() {
   *alive_ = false;
+  // The exit's own typing reports refusals on the console only: the screen
+  // that shows notices is going away.
+  typing_->onRefused(nullptr);
   stopServer(false);
   finishTyping();
 }
@@ -341,10 +368,17 @@ void RelayService::respond(plovren::Socket& connection, RelayMessage& message, B
           answer(connection, answerNoData);
           printFailure("Refused a barcode", *refusal);
         } else {
-          // Typing starts here (the first key is pressed before this returns)
-          // and goes on after the answer; nobody waits for it.
-          sendKeyEvent(std::move(data)).detach();
-          answer(connection, answerSuccess);
+          // Typing starts here and goes on after the answer; nobody waits for
+          // it. When nothing else is typing, the first key is pressed before
+          // type() returns, and SUCCESS means the system took it: a refused
+          // first key (a program run as administrator in front, a locked
+          // screen) is answered 104 and the barcode is not typed at all. A
+          // barcode waiting behind another is answered SUCCESS on being
+          // queued; a refusal later on is told by a notice and the console.
+          auto first = TypingQueue::FirstKey::none;
+          auto typing = typing_->type(std::move(data), &first);
+          typing.detach();
+          answer(connection, first == TypingQueue::FirstKey::refused ? answerKeysRefused : answerSuccess);
         }
         break;
       }

@@ -26,3 +26,13 @@ std::optional<KeyStroke> strokeFor(char32_t character, std::span<const LayoutKey
   }
   return best;
 }
+
+std::optional<KeyStroke> DigitStrokeCache::stroke(std::uintptr_t layout, LockKeys locks, int digit) {
+  auto found = layouts_.find(layout);
+  if (found == layouts_.end()) {
+    std::array<Digits, 4> states;
+    for (int state = 0; state < 4; ++state) states[state] = resolve_(layout, {(state & 1) != 0, (state & 2) != 0});
+    found = layouts_.emplace(layout, states).first;
+  }
+  return found->second[(locks.caps ? 1 : 0) + (locks.num ? 2 : 0)][static_cast<std::size_t>(digit)];
+}

@@ -8,8 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 // Modifiers the typing may hold down around a key, as bits.
@@ -62,3 +65,37 @@ struct KeyStroke {
 // with the cheapest modifiers (in the order of kModifierCombinations); on a
 // tie the key listed first. Absent when no key gives the character.
 std::optional<KeyStroke> strokeFor(char32_t character, std::span<const LayoutKey> keys);
+
+// The lock keys that change what a key types.
+struct LockKeys {
+  bool caps = false;
+  bool num = false;
+  bool operator==(const LockKeys&) const = default;
+};
+
+// The strokes of the ten digits in each layout the typing has met, kept by
+// the layout's handle. A layout is resolved once, when it is first seen, for
+// every lock state at once: after that a key costs no look-up, and the
+// system is asked about a layout's keys once rather than on every key (on
+// Windows before 10 version 1607 that look-up may take a dead key that the
+// user left pending). A layout switched to while running is a new handle,
+// resolved when it is first typed into.
+class DigitStrokeCache {
+ public:
+  // The stroke of each digit 0…9 under one lock state; absent where no key
+  // gives the digit.
+  using Digits = std::array<std::optional<KeyStroke>, 10>;
+  using Resolve = std::function<Digits(std::uintptr_t layout, LockKeys locks)>;
+
+  explicit DigitStrokeCache(Resolve resolve) : resolve_(std::move(resolve)) {}
+
+  // The stroke of `digit` (0…9) in `layout` with `locks`.
+  std::optional<KeyStroke> stroke(std::uintptr_t layout, LockKeys locks, int digit);
+  // Layouts resolved so far.
+  std::size_t resolved() const { return layouts_.size(); }
+
+ private:
+  Resolve resolve_;
+  // Per layout, the digits under each lock state (index caps + 2 × num).
+  std::map<std::uintptr_t, std::array<Digits, 4>> layouts_;
+};

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "service/virtual_key.h"
 
@@ -27,6 +28,22 @@ enum class KeyResult {
             // character: it may be missing from the focused window
 };
 
+// Why the system refused a stroke, as far as the back end can tell.
+struct KeyRefusal {
+  enum class Cause {
+    unknown,         // the system said no and gave no reason that can be read
+    elevatedTarget,  // the focused window's program runs with higher rights
+                     // (as administrator) and takes no keys from ours
+    otherDesktop,    // the workstation is locked, or a secure desktop (a
+                     // prompt for administrator rights) has the input
+    ownWindow,       // the focus is on a window of this program itself
+    noKey,           // nothing in the layout can type the character
+  };
+  Cause cause = Cause::unknown;
+  // What the back end saw, for the console (e.g. the two integrity levels).
+  std::string detail;
+};
+
 class KeyboardManager {
  public:
   virtual ~KeyboardManager() = default;
@@ -38,6 +55,14 @@ class KeyboardManager {
   // stroke, press and release, has been handed to the system. Any other
   // character types nothing and is refused.
   virtual KeyResult sendKey(char16_t character) = 0;
+
+  // Why the last stroke that sendKey refused was refused; asked right after
+  // it, on the same thread, so that it sees the desktop as the stroke did.
+  virtual KeyRefusal whyRefused() const { return {}; }
+
+  // True while the keys would go to a window of this program itself (the
+  // user clicked it, or is closing it): the typing holds its next key then.
+  virtual bool focusIsOurs() const { return false; }
 
   // The real injector of this platform. Throws KeyboardUnavailable when the
   // platform offers none (checked once, here, rather than on every key).

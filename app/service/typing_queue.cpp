@@ -41,6 +41,28 @@ std::size_t reportSkipped(std::u16string_view text) {
   return text.size() - skipped;
 }
 
+std::string describe(const KeyRefusal& why) {
+  std::string text;
+  switch (why.cause) {
+    case KeyRefusal::Cause::unknown:
+      text = "no reason given";
+      break;
+    case KeyRefusal::Cause::elevatedTarget:
+      text = "the focused program runs with higher rights";
+      break;
+    case KeyRefusal::Cause::otherDesktop:
+      text = "the workstation is locked or a secure desktop has the input";
+      break;
+    case KeyRefusal::Cause::ownWindow:
+      text = "the focus is on this program's own window";
+      break;
+    case KeyRefusal::Cause::noKey:
+      text = "no key types the character";
+      break;
+  }
+  return why.detail.empty() ? text : text + ": " + why.detail;
+}
+
 }  // namespace
 
 // Suspends a text until the one before it has sent its Enter. Holds a plain
@@ -58,9 +80,12 @@ struct TypingQueue::TurnAwaiter {
 // a plain wait on this thread (no wait at all after the drain time).
 struct TypingQueue::Pause {
   TypingQueue* queue;
+  // A pause to wait for the focus: kept after the drain time too, which the
+  // wait's own bound ends.
+  bool pastDrain = false;
   bool await_ready() const {
     if (!queue->finishing_) return false;
-    queue->pauseWhileFinishing();
+    queue->pauseWhileFinishing(pastDrain);
     return true;
   }
   void await_suspend(std::coroutine_handle<> awaiting) {
@@ -137,11 +162,12 @@ void TypingQueue::resumeNext() {
   next.resume();
 }
 
-void TypingQueue::pauseWhileFinishing() const {
-  if (Clock::now() + pause_ <= drainDeadline_) std::this_thread::sleep_for(pause_);
+void TypingQueue::pauseWhileFinishing(bool pastDrain) const {
+  if (pastDrain || Clock::now() + pause_ <= drainDeadline_) std::this_thread::sleep_for(pause_);
 }
 
-plovren::Task<void> TypingQueue::type(std::u16string data) {
+plovren::Task<void> TypingQueue::type(std::u16string data, FirstKey* firstKey) {
+  if (firstKey) *firstKey = FirstKey::none;
   if (data.empty()) co_return;
   if (auto why = refusal(data.size())) throw TypingRefused(*why);
   const auto digits = reportSkipped(data);
@@ -149,21 +175,49 @@ plovren::Task<void> TypingQueue::type(std::u16string data) {
   auto keepAlive = shared_from_this();
   Hold hold(this, data.size() + 1);
   if (typing_) {
+    if (firstKey) *firstKey = FirstKey::waiting;
+    firstKey = nullptr;                                  // the caller has gone on by the time this resumes
     if (!co_await TurnAwaiter{this, digits}) co_return;  // dropped by finish()
   }
   typing_ = true;
   hold.hasTurn = true;
 
+  // The first key is pressed before the first suspension: while the caller
+  // still waits for type() to return, so that it can answer on its result.
+  std::size_t pressed = 0;
   for (char16_t unit : data) {
     // Everything but an ASCII digit is skipped without a pause; the report
     // above named it.
     if (!isAsciiDigit(unit)) continue;
-    // The typing goes on whatever the system made of a key; the relay's
-    // answer does not depend on it either.
-    keyboard_->sendKey(unit);
+    if (pressed > 0 && keyboard_->focusIsOurs()) co_await holdWhileFocusIsOurs();
+    const bool taken = press(unit, pressed++, digits + 1);
+    if (firstKey) *firstKey = taken ? FirstKey::taken : FirstKey::refused;
+    firstKey = nullptr;
+    // A refused key ends the text: what follows would land wherever the
+    // system now sends keys, without the digits before it.
+    if (!taken) co_return;
     co_await Pause{this};
   }
-  keyboard_->sendKey(u'\r');
+  if (pressed > 0 && keyboard_->focusIsOurs()) co_await holdWhileFocusIsOurs();
+  const bool taken = press(u'\r', pressed, digits + 1);
+  if (firstKey) *firstKey = taken ? FirstKey::taken : FirstKey::refused;
+}
+
+plovren::Task<void> TypingQueue::holdWhileFocusIsOurs() {
+  const auto until = Clock::now() + limits_.ownFocusWait;
+  do {
+    co_await Pause{this, true};
+  } while (keyboard_->focusIsOurs() && Clock::now() < until);
+}
+
+bool TypingQueue::press(char16_t unit, std::size_t pressed, std::size_t keys) {
+  if (keyboard_->sendKey(unit) == KeyResult::taken) return true;
+  const KeyRefusal why = keyboard_->whyRefused();
+  plovren::write_console_line("typing: the system refused key " + std::to_string(pressed + 1) + " of " +
+                              std::to_string(keys) + " (" + describe(why) + "); the barcode stops there: " +
+                              std::to_string(keys - pressed) + " key(s), its Enter included, not typed");
+  if (onRefused_) onRefused_(why);
+  return false;
 }
 
 TypingQueue::FinishReport TypingQueue::finish(std::chrono::nanoseconds drainTime) {

@@ -3,12 +3,15 @@
 //
 // Each text is walked by UTF-16 code unit; every ASCII digit is typed
 // through the KeyboardManager and followed by a pause (20 ms), every other
-// unit is skipped, and an Enter ends the text. What the keyboard reports of
-// a key changes nothing of the typing. Texts are typed whole in the order they arrive: a
-// text that comes while another is being typed waits and starts right after
-// that one's Enter, so that two barcodes never mix their keys in the focused
-// window. While nothing is being typed, the first key of a new text is
-// pressed before type() returns.
+// unit is skipped, and an Enter ends the text. A key that the system refuses
+// (KeyResult::refused) ends its text there: the rest of it, Enter included,
+// is dropped, one console line says so, and the refusal handler is told
+// why. Before each key but a text's first, the typing holds while the focus
+// is on the program's own window (the user clicked it, or is closing it,
+// which hides it and hands the focus back), for at most Limits::ownFocusWait. Texts are typed whole in the order they
+// arrive: a text that comes while another is being typed waits and starts right after that one's Enter, so that two
+// barcodes never mix their keys in the focused window. While nothing is being typed, the first key of a new text is
+// pressed before type() returns, and type() tells how the system took it.
 //
 // The queue is bounded, so that no client can queue hours of typing: one
 // text may hold at most Limits::maxLength code units, and all texts accepted
@@ -31,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -59,6 +63,10 @@ class TypingQueue : public std::enable_shared_from_this<TypingQueue> {
     // Code units plus one Enter per text, over every text accepted and not
     // finished: about 5 minutes of typing at 20 ms a key.
     std::size_t maxKeys = 15000;
+    // How long a text that has begun holds its next key while the focus is
+    // on a window of this program (KeyboardManager::focusIsOurs), checked
+    // every pause; past it the key is pressed, and refused.
+    std::chrono::nanoseconds ownFocusWait = std::chrono::seconds(5);
   };
 
   // What finish() did with the texts it found.
@@ -67,6 +75,17 @@ class TypingQueue : public std::enable_shared_from_this<TypingQueue> {
     std::size_t typed = 0;         // waiting texts typed within the drain time
     std::size_t dropped = 0;       // waiting texts never typed
   };
+
+  // How the first key of a text fared, as type() returns.
+  enum class FirstKey {
+    none,     // no key: the text was empty or refused by the bounds
+    waiting,  // another text is being typed; this one waits for its turn
+    taken,    // the system took the first key
+    refused,  // the system refused it: nothing of the text is typed
+  };
+
+  // Told of each text that a refused key ended, with the keyboard's reason.
+  using RefusalHandler = std::function<void(const KeyRefusal&)>;
 
   static std::shared_ptr<TypingQueue> create(std::shared_ptr<KeyboardManager> keyboard,
                                              std::chrono::nanoseconds pause = defaultPause);
@@ -77,11 +96,18 @@ class TypingQueue : public std::enable_shared_from_this<TypingQueue> {
   // would be accepted.
   std::optional<std::string> refusal(std::size_t length) const;
 
-  // Types `data` (see above). The task finishes after the text's Enter; an
+  // Types `data` (see above). The task finishes after the text's Enter, or
+  // at the key the system refused; an
   // empty text finishes at once without any key, not even Enter. A text that
   // refusal() does not admit ends the task with TypingRefused, typing nothing
-  // and leaving the queue as it was. Must be called on an EventLoop's thread.
-  plovren::Task<void> type(std::u16string data);
+  // and leaving the queue as it was. When `firstKey` is given, it holds how
+  // the first key fared when type() returns (it is not written after that).
+  // Must be called on an EventLoop's thread.
+  plovren::Task<void> type(std::u16string data, FirstKey* firstKey = nullptr);
+
+  // The handler told of refused keys (none: only the console line); called
+  // on the loop's thread, or inside finish().
+  void onRefused(RefusalHandler handler) { onRefused_ = std::move(handler); }
 
   // Ends the queue's work before its owner goes (see above); blocks the
   // calling thread while it types. The text being typed goes on to its
@@ -106,9 +132,17 @@ class TypingQueue : public std::enable_shared_from_this<TypingQueue> {
   struct Hold;
   void handOver();
   void resumeNext();
-  void pauseWhileFinishing() const;
+  void pauseWhileFinishing(bool pastDrain) const;
+  // Presses one key of a text; false when the system refused it, after
+  // reporting that. `pressed` counts the text's keys so far, `keys` is all of
+  // them, Enter included.
+  bool press(char16_t unit, std::size_t pressed, std::size_t keys);
+  // Called when the focus is on our own window: waits, pause by pause, until
+  // it is not (or the bound has passed). Kept out of the per-key path.
+  plovren::Task<void> holdWhileFocusIsOurs();
 
   std::shared_ptr<KeyboardManager> keyboard_;
+  RefusalHandler onRefused_;
   std::chrono::nanoseconds pause_;
   Limits limits_;
   bool typing_ = false;

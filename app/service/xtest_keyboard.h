@@ -32,6 +32,8 @@ class XTestKeyboard : public KeyboardManager {
   // taken; refused only when nothing can type the character (no key, no
   // spare keycode).
   KeyResult sendKey(char16_t character) override;
+  // The only refusal there is here.
+  KeyRefusal whyRefused() const override { return {KeyRefusal::Cause::noKey, {}}; }
 
  private:
   XTestKeyboard(_XDisplay* display, _XkbDesc* keymap, int xkbEventBase);

@@ -132,7 +132,14 @@ int main(int argc, char** argv) {
     if (open) platform.wait_and_run(ConnectionNumber(display));
   }
 
-  // As on Windows: the engine (and with it the relay) ends before the window.
+  // As on Windows: the engine (and with it the relay) ends before the window,
+  // which is unmapped first: the keys that the exit still types then go to
+  // the window the window manager gives the focus to, where the user worked,
+  // and not to this one, whose events nobody reads any more.
+  if (!destroyed) {
+    XUnmapWindow(display, window);
+    XSync(display, False);
+  }
   hosted.reset();
   if (!destroyed) XDestroyWindow(display, window);
   XCloseDisplay(display);

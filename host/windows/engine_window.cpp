@@ -63,7 +63,17 @@ LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LP
   // once the window is gone: destroying a shown window hides it first, which
   // can take a while (under Wine up to two seconds of waiting for a window
   // manager), and in that time nothing may be served or typed any more.
-  if (message == WM_CLOSE) DestroyViewController();
+  //
+  // A user closes with the title bar's button or Alt+F4, which makes this
+  // window the foreground one, and the engine's shutdown still types the
+  // barcode in progress (and those already answered): hidden first, the
+  // window hands the activation back to the window the user worked in, where
+  // those keys belong. The typing holds its keys while one of our windows
+  // has the focus, so none is lost in between.
+  if (message == WM_CLOSE) {
+    if (IsWindowVisible(window)) ShowWindow(window, SW_HIDE);
+    DestroyViewController();
+  }
   return Win32Window::HandleMessage(window, message, wparam, lparam);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The top-level window that embeds the engine: starts it with the project
 // when the native window exists, registers the native plugins, makes the
-// engine's view the content, and shuts the engine down on WM_DESTROY.
+// engine's view the content, and shuts the engine down on WM_CLOSE, hidden
+// first (see HandleMessage), or on WM_DESTROY.
 
 #include <span>
 

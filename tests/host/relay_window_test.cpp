@@ -254,4 +254,39 @@ TEST_F(PackagedProgram, ClosingStopsTheRelayAtOnceAndEndsWithZero) {
   EXPECT_EQ(SinkText(), L"") << "a barcode sent after the close was typed";
 }
 
+// The user clicks the program's title bar while a long barcode is being
+// typed into another program, and closes the window with its close button
+// (WM_SYSCOMMAND SC_CLOSE, as the button and Alt+F4 send it): the keys wait
+// while the program's own window is in front, the window hides before the
+// exit types the rest, and the other program gets every digit and the Enter.
+TEST_F(PackagedProgram, ClosedByTheUserMidBarcodeTheOtherProgramGetsAllOfIt) {
+  ASSERT_NO_FATAL_FAILURE(StartEditSink());
+  RelayConnection connection(address_, kLongLived);
+  ASSERT_TRUE(connection.connected()) << "error " << connection.error();
+  std::string digits;
+  for (int i = 0; i < 60; ++i) digits += static_cast<char>('0' + (i * 7 + 3) % 10);
+  ASSERT_EQ(connection.Exchange(Barcode(digits), 10s), kBarcodeAnswer);
+  // Some digits are in, and the program's window comes to the front as a
+  // click on its title bar brings it.
+  ASSERT_TRUE(PollUntil([&] { return !SinkText().empty(); }, 10s)) << "nothing was typed";
+  SetForegroundWindow(window_);
+  ASSERT_TRUE(PollUntil([&] { return GetForegroundWindow() == window_; }, 10s))
+      << "the program's window did not come to the front";
+  const std::size_t typedBeforeClose = SinkText().size();
+  PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+
+  ASSERT_TRUE(sink_->WaitForExit(30s)) << "the edit sink got no Enter; it holds " << SinkText().size() << " characters";
+  // The whole line: every digit, and nothing after them before the Enter.
+  const auto line = sink_->output().find("text: " + digits);
+  ASSERT_NE(line, std::string::npos) << sink_->output();
+  const auto after = line + 6 + digits.size();
+  EXPECT_TRUE(after == sink_->output().size() || sink_->output()[after] == '\r' || sink_->output()[after] == '\n')
+      << sink_->output();
+  std::printf("%zu of %zu digits typed before the close, the rest after it\n", typedBeforeClose, digits.size());
+  EXPECT_LT(typedBeforeClose, digits.size()) << "the barcode was typed whole before the close: nothing was shown";
+  ASSERT_TRUE(host_->WaitForExit(30s)) << "the program did not end after the close";
+  EXPECT_EQ(host_->exit_code(), 0u) << host_->errors();
+  EXPECT_EQ(host_->errors().find("refused"), std::string::npos) << host_->errors();
+}
+
 }  // namespace

@@ -9,6 +9,12 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     PostQuitMessage(0);
     return 0;
   }
+  // Activated again (another window was in front meanwhile), the window gives
+  // the focus back to its edit control, as a program with a form does.
+  if (message == WM_SETFOCUS) {
+    if (HWND edit = GetWindow(window, GW_CHILD)) SetFocus(edit);
+    return 0;
+  }
   return DefWindowProcW(window, message, wparam, lparam);
 }
 

@@ -84,3 +84,41 @@ TEST(KeyboardLayout, NoKeyGivesTheCharacter) {
 }
 
 }  // namespace
+
+// Each layout is resolved once, for every lock state, the first time it is
+// typed into; switching between layouts while running types each one's
+// digits with its own strokes, and a new layout is resolved when it comes.
+TEST(KeyboardLayout, DigitStrokesAreResolvedOncePerLayoutAndFollowASwitch) {
+  constexpr std::uintptr_t us = 0x04090409, fr = 0x040C040C, de = 0x04070407;
+  std::vector<std::pair<std::uintptr_t, LockKeys>> asked;
+  DigitStrokeCache cache([&](std::uintptr_t layout, LockKeys locks) {
+    asked.push_back({layout, locks});
+    // fr: the digits need Shift, except with Caps Lock on (as Windows'
+    // French layout has it); the others: plain keys.
+    const Modifiers held = layout == fr && !locks.caps ? kShift : kNone;
+    DigitStrokeCache::Digits digits;
+    for (std::size_t d = 0; d < 10; ++d) digits[d] = KeyStroke{static_cast<std::uint32_t>(0x30 + d), held};
+    if (layout == de) digits[7] = std::nullopt;  // as if no key gave 7 there
+    return digits;
+  });
+  struct Step {
+    std::uintptr_t layout;
+    LockKeys locks;
+    int digit;
+    std::optional<KeyStroke> stroke;
+    std::size_t resolved;
+  };
+  const LockKeys off{}, caps{true, false};
+  const std::vector<Step> steps = {
+      {us, off, 4, KeyStroke{0x34, kNone}, 1},  {fr, off, 4, KeyStroke{0x34, kShift}, 2},
+      {fr, caps, 0, KeyStroke{0x30, kNone}, 2}, {us, caps, 9, KeyStroke{0x39, kNone}, 2},
+      {fr, off, 9, KeyStroke{0x39, kShift}, 2}, {de, off, 7, std::nullopt, 3},
+      {de, off, 1, KeyStroke{0x31, kNone}, 3},  {us, off, 1, KeyStroke{0x31, kNone}, 3},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(cache.stroke(step.layout, step.locks, step.digit), step.stroke) << step.layout << " " << step.digit;
+    EXPECT_EQ(cache.resolved(), step.resolved);
+  }
+  // Four lock states per layout, each asked once.
+  EXPECT_EQ(asked.size(), 3u * 4u);
+}

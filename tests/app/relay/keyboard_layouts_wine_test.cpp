@@ -2,7 +2,8 @@
 // of another process, on the keyboard layout that Wine took from the X keymap
 // (type_on_x_layouts.sh runs this once per layout, with X_LAYOUT naming it),
 // with Caps Lock off and then on. On the us layout the key events are those
-// of a plain keyboard: one press and one release of each digit's key.
+// of a plain keyboard: one press and one release of each digit's key; on us,
+// fr and de the edit control reads each key's own scan code in lParam.
 
 #ifdef _WIN32
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -43,6 +45,25 @@ void pressCapsLock() {
   SendInput(2, events, sizeof(INPUT));
 }
 
+// The scan codes a keyboard gives the digits' and Enter's presses, "3N:SS"
+// each. On us and de: the top row's keys (1…9 are 02…0A, 0 is 0B) and Enter
+// 1C, as on a PC keyboard. On fr, Wine's own keyboard map does not match the
+// X keys of 2, 7, 9 and 0 (é, è, ç, à unshifted) with its French table and
+// gives those keys scan codes of its own (60 and up), which a real press of
+// them gives too: there the scan code is the one the layout has for the
+// key, read here as the target's thread would.
+std::string expectedScans(const std::string& layout, const std::string& digits) {
+  std::string scans;
+  for (char digit : digits) {
+    unsigned scan = digit == '0' ? 0x0B : 0x01 + static_cast<unsigned>(digit - '0');
+    if (layout == "fr") scan = MapVirtualKeyExW(static_cast<UINT>(digit), MAPVK_VK_TO_VSC, GetKeyboardLayout(0));
+    char text[16];
+    std::snprintf(text, sizeof text, "3%c:%02X ", digit, scan);
+    scans += text;
+  }
+  return scans + "0D:1C";
+}
+
 }  // namespace
 
 TEST(KeyboardLayoutsUnderWine, ThePackagedProgramTypesTheDigitsExactlyWhateverCapsLock) {
@@ -71,6 +92,12 @@ TEST(KeyboardLayoutsUnderWine, ThePackagedProgramTypesTheDigitsExactlyWhateverCa
         EXPECT_EQ(keys, "keys: " + plainKeys(barcode));
       }
       EXPECT_EQ(sink.readLine(), caps ? "caps: on" : "caps: off");
+      const std::string scans = sink.readLine();
+      if (layout == "us" || layout == "fr" || layout == "de") {
+        EXPECT_EQ(scans, "scans: " + expectedScans(layout, barcode));
+        EXPECT_EQ(scans.find(":00"), std::string::npos) << "a key without its scan code";
+      }
+      std::printf("%s\n", scans.c_str());
       std::printf("%s caps %s %s\n", layout.c_str(), caps ? "on" : "off", keys.c_str());
     }
   }

@@ -78,7 +78,11 @@ class RelayFixture : public testing::Test {
   }
   void makeService(RelayService::Options options) {
     service = std::make_unique<RelayService>(
-        messenger, keyboard, [this](const std::string& text) { notices.push_back(text); },
+        messenger, typingKeyboard ? typingKeyboard : keyboard,
+        [this](const std::string& text) {
+          notices.push_back(text);
+          signal.notify();
+        },
         [this] {
           refreshes.push_back({service->running(), service->ipAddress()});
           signal.notify();
@@ -146,6 +150,8 @@ class RelayFixture : public testing::Test {
 
   Signal signal;
   std::shared_ptr<RecordingKeyboard> keyboard = std::make_shared<RecordingKeyboard>();
+  // The keyboard the service types with, when not `keyboard` itself.
+  std::shared_ptr<KeyboardManager> typingKeyboard;
   std::vector<std::string> notices;
   std::vector<RefreshSnapshot> refreshes;
   std::unique_ptr<RelayService> service;
@@ -158,3 +164,4 @@ inline const std::string answerSuccess = R"({"code":0,"data":"SUCCESS"})";
 inline const std::string answerNoData = R"({"code":101,"data":"message data is empty"})";
 inline const std::string answerDataError = R"({"code":102,"data":"data error"})";
 inline const std::string answerNoType = R"({"code":103,"data":"message type is empty"})";
+inline const std::string answerKeysRefused = R"({"code":104,"data":"keys refused"})";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "refusing_keyboard.h"
 #include "relay_fixture.h"
 
 using plovren::Task;
@@ -194,6 +195,83 @@ TEST_F(RelayProtocol, BarcodeTypesItsFirstKeyBeforeTheAnswerIsWritten) {
     service->onHandleMessage(connection, R"({"type":"HEARTBEAT"})");
     EXPECT_EQ(co_await nextAnswer(client), answerOk);
   });
+}
+
+// SUCCESS says that the system took the first key. One it refuses (a program
+// run as administrator has the focus) is answered 104 with nothing typed; a
+// key refused later stops its barcode; each refusal is a notice and a line.
+TEST_F(RelayProtocol, RefusedKeysAreAnsweredAndShown) {
+  auto refusing = std::make_shared<RefusingKeyboard>(
+      keyboard, KeyRefusal{KeyRefusal::Cause::elevatedTarget, "0x3000 above 0x2000"});
+  typingKeyboard = refusing;
+  makeService();
+  const std::string toast = "输入失败：目标程序以管理员身份运行";
+  run([&]() -> Task<void> {
+    co_await service->init();
+    Client client;
+    co_await connect(client);
+
+    testing::internal::CaptureStderr();
+    refusing->refuseAfter(0);
+    co_await send(client, R"({"type":"BARCODE","data":"4711"})");
+    EXPECT_EQ(co_await nextAnswer(client), answerKeysRefused);
+    EXPECT_EQ(refusing->calls(), 1u) << "nothing after the refused first key";
+    EXPECT_EQ(notices, std::vector{toast});
+
+    // Taken at first, refused at the third key: answered SUCCESS, stopped there.
+    refusing->refuseOnceAfter(2);
+    co_await send(client, R"({"type":"BARCODE","data":"123456"})");
+    EXPECT_EQ(co_await nextAnswer(client), answerSuccess);
+    co_await signal.until([&] { return notices.size() == 2; });
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(notices, (std::vector{toast, toast}));
+    EXPECT_EQ(keyboard->pressedKeys(), (Keys{VirtualKey::VK_1, VirtualKey::VK_2}));
+    EXPECT_NE(console.find("refused key 1 of 5 (the focused program runs with higher rights: 0x3000 above 0x2000)"),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find("refused key 3 of 7"), std::string::npos) << console;
+
+    // The next barcode is typed whole: the refusal held only its own.
+    keyboard->clear();
+    co_await send(client, R"({"type":"BARCODE","data":"89"})");
+    EXPECT_EQ(co_await nextAnswer(client), answerSuccess);
+    co_await keyboard->waitForEvents(6);
+    EXPECT_EQ(keyboard->pressedKeys(), (Keys{VirtualKey::VK_8, VirtualKey::VK_9, VirtualKey::VK_RETURN}));
+    EXPECT_EQ(refusing->calls(), 1u + 3u + 3u) << "nothing of 123456 after its refused 3";
+  });
+}
+
+// Each reason has its own words in the toast.
+TEST_F(RelayProtocol, EveryRefusalReasonHasItsToast) {
+  struct Case {
+    KeyRefusal::Cause cause;
+    const char* toast;
+  };
+  const std::vector<Case> cases = {
+      {KeyRefusal::Cause::elevatedTarget, "输入失败：目标程序以管理员身份运行"},
+      {KeyRefusal::Cause::otherDesktop, "输入失败：电脑已锁定或正在显示系统提示"},
+      {KeyRefusal::Cause::ownWindow, "输入失败：请先点击要输入的窗口"},
+      {KeyRefusal::Cause::unknown, "输入失败：系统拒绝了键盘输入"},
+      {KeyRefusal::Cause::noKey, "输入失败：系统拒绝了键盘输入"},
+  };
+  for (const auto& c : cases) {
+    auto refusing = std::make_shared<RefusingKeyboard>(keyboard, KeyRefusal{c.cause, {}});
+    refusing->refuseAfter(0);
+    typingKeyboard = refusing;
+    notices.clear();
+    makeService();
+    run([&]() -> Task<void> {
+      co_await service->init();
+      Client client;
+      co_await connect(client);
+      testing::internal::CaptureStderr();
+      co_await send(client, R"({"type":"BARCODE","data":"1"})");
+      EXPECT_EQ(co_await nextAnswer(client), answerKeysRefused);
+      testing::internal::GetCapturedStderr();
+    });
+    EXPECT_EQ(notices, std::vector<std::string>{c.toast}) << static_cast<int>(c.cause);
+    service.reset();
+  }
 }
 
 TEST_F(RelayProtocol, AnswerToAConnectionThatIsGoneIsReportedNotThrown) {

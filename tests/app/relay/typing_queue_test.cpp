@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <vector>
 
@@ -13,11 +14,13 @@
 #include <plovren/run_until_complete.h>
 
 #include "service/recording_keyboard.h"
+#include "refusing_keyboard.h"
 
 using namespace std::chrono_literals;
 using plovren::Task;
 using Keys = std::vector<VirtualKey>;
 using Direction = RecordingKeyboard::Direction;
+using FirstKey = TypingQueue::FirstKey;
 
 namespace {
 
@@ -177,6 +180,132 @@ TEST_F(TypingFixture, FailedKeyEndsItsBarcodeAndTheNextOneStillTypes) {
     co_await next;
   });
   EXPECT_EQ(keyboard->pressedKeys(), (Keys{VirtualKey::VK_1, VirtualKey::VK_3, VirtualKey::VK_RETURN}));
+}
+
+// The system refuses a key (a program run as administrator came to the
+// front): the barcode stops at that key, nothing more of it is typed, the
+// console and the handler are told, and the queue goes on with the next.
+struct RefusingTypingFixture : TypingFixture {
+  RefusingTypingFixture() {
+    queue = TypingQueue::create(refusing, typingPause);
+    queue->onRefused([this](const KeyRefusal& why) { told.push_back(why.cause); });
+  }
+  std::shared_ptr<RefusingKeyboard> refusing =
+      std::make_shared<RefusingKeyboard>(keyboard, KeyRefusal{KeyRefusal::Cause::elevatedTarget, "as a test"});
+  std::vector<KeyRefusal::Cause> told;
+};
+
+TEST_F(RefusingTypingFixture, RefusedKeyEndsItsBarcodeAndIsReported) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::size_t taken;  // strokes the system takes before it refuses
+    FirstKey first;
+    Keys keys;
+    const char* line;
+  };
+  const auto four = *digitKey(4), seven = *digitKey(7);
+  const std::vector<Case> cases = {
+      {"first digit", u"4711", 0, FirstKey::refused, {}, "refused key 1 of 5"},
+      {"third digit", u"4711", 2, FirstKey::taken, {four, seven}, "refused key 3 of 5"},
+      {"Enter", u"47", 2, FirstKey::taken, {four, seven}, "refused key 3 of 3"},
+      {"Enter of a text without digits", u"AB", 0, FirstKey::refused, {}, "refused key 1 of 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keyboard->clear();
+    told.clear();
+    refusing->refuseAfter(c.taken);
+    const auto callsBefore = refusing->calls();
+    auto first = FirstKey::none;
+    testing::internal::CaptureStderr();
+    run([&]() -> Task<void> {
+      auto typing = queue->type(c.text, &first);
+      EXPECT_EQ(first, c.first) << "known when type() returns";
+      co_await typing;
+    });
+    const auto console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(keyboard->pressedKeys(), c.keys);
+    EXPECT_EQ(refusing->calls() - callsBefore, c.taken + 1) << "no key asked for after the refused one";
+    EXPECT_EQ(told, std::vector{KeyRefusal::Cause::elevatedTarget});
+    EXPECT_NE(console.find(c.line), std::string::npos) << console;
+    EXPECT_NE(console.find("higher rights: as a test"), std::string::npos) << console;
+    EXPECT_EQ(queue->keysHeld(), 0u);
+    EXPECT_FALSE(queue->typing());
+  }
+  refusing->takeAll();
+  run([&]() -> Task<void> { co_await queue->type(u"5"); });
+  EXPECT_EQ(keyboard->pressedKeys(), (Keys{*digitKey(5), VirtualKey::VK_RETURN}));
+}
+
+TEST_F(RefusingTypingFixture, WaitingBarcodeRefusedWhenItsTurnComesIsToldAndTheNextOneTypes) {
+  auto secondFirst = FirstKey::none;
+  run([&]() -> Task<void> {
+    auto first = queue->type(u"12");
+    auto second = queue->type(u"34", &secondFirst);
+    EXPECT_EQ(secondFirst, FirstKey::waiting);
+    auto third = queue->type(u"5");
+    co_await keyboard->waitForEvents(2);  // "1" is typed; "2" waits for its pause
+    refusing->refuseOnceAfter(2);         // "2" and Enter taken, "3" refused, "5" taken
+    co_await first;
+    co_await second;
+    co_await third;
+  });
+  EXPECT_EQ(secondFirst, FirstKey::waiting) << "not written once type() has returned";
+  EXPECT_EQ(told, std::vector{KeyRefusal::Cause::elevatedTarget});
+  EXPECT_EQ(keyboard->pressedKeys(),
+            (Keys{*digitKey(1), *digitKey(2), VirtualKey::VK_RETURN, *digitKey(5), VirtualKey::VK_RETURN}));
+}
+
+// The user clicks the relay's own window in the middle of a barcode (or is
+// closing it): the keys wait, pause by pause, and go on where the focus goes
+// next; a focus that stays ours past the bound ends the barcode, reported.
+TEST_F(RefusingTypingFixture, KeysWaitWhileOurOwnWindowHasTheFocus) {
+  queue = TypingQueue::create(refusing, typingPause, {.ownFocusWait = 400ms});
+  queue->onRefused([this](const KeyRefusal& why) { told.push_back(why.cause); });
+  run([&]() -> Task<void> {
+    auto typing = queue->type(u"123");
+    refusing->focusOursFor(5);  // from the second key on, five checks
+    co_await typing;
+  });
+  EXPECT_EQ(keyboard->pressedKeys(), (Keys{*digitKey(1), *digitKey(2), *digitKey(3), VirtualKey::VK_RETURN}));
+  EXPECT_EQ(refusing->ownFocusAnswers(), 5u);
+  EXPECT_TRUE(told.empty());
+  const auto& events = keyboard->events();
+  EXPECT_GE(events[2].time - events[0].time, 5 * typingPause - 2ms) << "the second key waited for the focus";
+
+  // The focus stays ours: the wait ends at its bound, the key is refused.
+  keyboard->clear();
+  testing::internal::CaptureStderr();
+  run([&]() -> Task<void> {
+    auto typing = queue->type(u"45");
+    refusing->focusOursFor(std::numeric_limits<std::size_t>::max());
+    const auto start = std::chrono::steady_clock::now();
+    co_await typing;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+  });
+  const auto console = testing::internal::GetCapturedStderr();
+  refusing->focusOursFor(0);
+  EXPECT_EQ(keyboard->pressedKeys(), Keys{*digitKey(4)});
+  EXPECT_EQ(told, std::vector{KeyRefusal::Cause::ownWindow});
+  EXPECT_NE(console.find("refused key 2 of 3 (the focus is on this program's own window)"), std::string::npos)
+      << console;
+}
+
+// The exit's drain holds too: finish() waits on its own thread while our
+// window has the focus (it is being hidden), then types the rest.
+TEST_F(RefusingTypingFixture, FinishWaitsForTheFocusToLeaveOurWindow) {
+  TypingQueue::FinishReport report;
+  run([&]() -> Task<void> {
+    queue->type(u"123").detach();
+    co_await keyboard->waitForEvents(2);
+    refusing->focusOursFor(3);
+    report = queue->finish(0s);  // even past the drain time
+  });
+  EXPECT_TRUE(report.finishedCurrent);
+  EXPECT_EQ(refusing->ownFocusAnswers(), 3u);
+  EXPECT_EQ(keyboard->pressedKeys(), (Keys{*digitKey(1), *digitKey(2), *digitKey(3), VirtualKey::VK_RETURN}));
+  EXPECT_TRUE(told.empty());
 }
 
 TEST_F(TypingFixture, ManySkippedCharactersMakeOneReportLine) {
