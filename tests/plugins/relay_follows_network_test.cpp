@@ -50,7 +50,8 @@ bool ip(const std::string& arguments) { return std::system(("ip " + arguments).c
 bool addAdapter(const std::string& name, const std::string& address, const std::string& gateway, int metric = 0) {
   return ip("link add " + name + " type veth peer name " + name + "p") && ip("addr add " + address + " dev " + name) &&
          ip("link set " + name + "p up") && ip("link set " + name + " up") &&
-         (gateway.empty() || ip("route add default via " + gateway + " dev " + name + " metric " + std::to_string(metric)));
+         (gateway.empty() ||
+          ip("route add default via " + gateway + " dev " + name + " metric " + std::to_string(metric)));
 }
 
 // A connection to address:22222 that the test only watches for its end.
@@ -100,7 +101,8 @@ class RelayFollowsNetwork : public testing::Test {
   void SetUp() override {
     // Interfaces are made only where nothing but loopback has an address.
     const auto global = commandOutput("ip -4 -o addr show scope global 2>&1");
-    ASSERT_TRUE(global.empty()) << "not in a network namespace of its own (run under scripts/netns-run --loopback-only): " << global;
+    ASSERT_TRUE(global.empty())
+        << "not in a network namespace of its own (run under scripts/netns-run --loopback-only): " << global;
   }
   void TearDown() override {
     for (const char* name : {"kv0", "kw0"}) std::system((std::string("ip link del ") + name + " 2>/dev/null").c_str());
@@ -174,9 +176,10 @@ TEST_F(RelayFollowsNetwork, ServesTheLanAddressAsItComesChangesAndGoes) {
   const auto back = secondsUntilServed("10.77.0.2", changed);
   ASSERT_TRUE(back) << "10.77.0.2 was not served again within " << kFollowLimit.count() << " s";
 
-  std::printf("from the change to serving: LAN appears %.2f s, new lease %.2f s, docked %.2f s, LAN back %.2f s;"
-              " LAN gone to stopped %.2f s\n",
-              *appeared, *renumbered, *docked, *back, gone);
+  std::printf(
+      "from the change to serving: LAN appears %.2f s, new lease %.2f s, docked %.2f s, LAN back %.2f s;"
+      " LAN gone to stopped %.2f s\n",
+      *appeared, *renumbered, *docked, *back, gone);
 }
 
 // Gone and back within a second, as a Wi-Fi that roams: at most one restart
