@@ -75,8 +75,7 @@ TEST(LinuxHostCommandLine, KeysPrintInBothSpellingsPrintsTheBarcode) {
     SCOPED_TRACE(given.size() == 2 ? "two arguments" : "one argument");
     HostProcess host(HOST_PATH, given);
     ASSERT_TRUE(host.started());
-    ASSERT_TRUE(
-        pollUntil([&] { return LoopbackClient::connectTo(netnsLanAddress(), kPort, "127.0.0.3").has_value(); }, 30s))
+    ASSERT_TRUE(pollUntil([&] { return relayAnswers(netnsLanAddress(), kPort, "127.0.0.3"); }, 30s))
         << "the host never listened on " << netnsLanAddress() << ":" << kPort << "; its errors: " << host.errors();
     std::optional<LoopbackClient> client = LoopbackClient::connectTo(netnsLanAddress(), kPort);
     ASSERT_TRUE(client);

@@ -75,7 +75,7 @@ class LinuxHostSingleCopy : public ::testing::Test {
   void awaitServing(HostProcess& host, Window& window) {
     ASSERT_TRUE(pollUntil([&] { return (window = x11_windows::findTopLevel(display_, kTitle)) != None; }, 30s))
         << "no window titled " << kTitle << "; its errors: " << host.errors();
-    ASSERT_TRUE(pollUntil([&] { return LoopbackClient::connectTo(netnsLanAddress(), kPort).has_value(); }, 30s))
+    ASSERT_TRUE(pollUntil([&] { return relayAnswers(netnsLanAddress(), kPort); }, 30s))
         << "the host never listened on " << netnsLanAddress() << ":" << kPort << "; its errors: " << host.errors();
   }
 

@@ -62,8 +62,7 @@ TEST(LinuxHostWindow, KeepsServingWhileUnmappedAndShowsTheSameScreenWhenMappedAg
   Window window = None;
   ASSERT_TRUE(pollUntil([&] { return (window = x11_windows::findTopLevel(display, kTitle)) != None; }, 30s))
       << "no window titled " << kTitle;
-  ASSERT_TRUE(
-      pollUntil([&] { return LoopbackClient::connectTo(netnsLanAddress(), kPort, kShortLived).has_value(); }, 30s))
+  ASSERT_TRUE(pollUntil([&] { return relayAnswers(netnsLanAddress(), kPort, kShortLived); }, 30s))
       << "the host never listened on " << netnsLanAddress() << ":" << kPort << "; its errors: " << host.errors();
   std::optional<LoopbackClient> old_connection = LoopbackClient::connectTo(netnsLanAddress(), kPort, kLongLived);
   ASSERT_TRUE(old_connection);

@@ -115,3 +115,9 @@ PortHolder::PortHolder(std::uint16_t port) {
 PortHolder::~PortHolder() {
   if (fd_ >= 0) close(fd_);
 }
+
+bool relayAnswers(const std::string& address, std::uint16_t port, const std::string& localAddress) {
+  auto client = LoopbackClient::connectTo(address, port, localAddress);
+  return client && client->send(R"({"type":"HEARTBEAT","data":null})") &&
+         client->nextAnswer(std::chrono::seconds(1)) == R"({"code":0,"data":"OK"})";
+}

@@ -41,6 +41,11 @@ class LoopbackClient {
   bool ended_ = false;
 };
 
+// True when address:port takes a connection from `localAddress` and answers
+// a HEARTBEAT within a second: the relay itself serves, not only a socket
+// that the system already listens on for it.
+bool relayAnswers(const std::string& address, std::uint16_t port, const std::string& localAddress = "127.0.0.1");
+
 // Holds 127.0.0.1:port with a listening socket of the test, so that the
 // application finds the port taken.
 class PortHolder {
