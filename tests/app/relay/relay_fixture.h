@@ -48,7 +48,7 @@ class RelayFixture : public testing::Test {
     messenger.set_method_handler(RelayService::addressLookupChannel,
                                  [this](const plovren::MethodCall& call, plovren::MethodResult result) {
                                    std::lock_guard lock(lookupMutex);
-                                   if (call.method == RelayService::addressWatchMethod && followingAddress) {
+                                   if (call.method == RelayService::addressWatchMethod) {
                                      watches.push_back({call.arguments, std::move(result)});
                                      ui.post([this] { signal.notify(); });
                                      return;
@@ -71,9 +71,11 @@ class RelayFixture : public testing::Test {
     // reached run() yet.
     platform.post([this] { platform.stop(); });
     platformThread.join();
-    // Replies the platform thread gave last (a wait for an address change
-    // answered "not implemented") are taken, so that no coroutine is left
-    // waiting for them.
+    // No call comes any more: the waits for an address change end, with an
+    // answer the gone service does not act on, and the replies given last
+    // are taken, so that no coroutine is left waiting for them.
+    for (auto& watch : watches) watch.result.error("gone", "the test ended");
+    watches.clear();
     plovren::run_until_complete(ui, []() -> plovren::Task<void> { co_await plovren::next_turn(); });
   }
 
@@ -97,21 +99,6 @@ class RelayFixture : public testing::Test {
     lock.unlock();
     watch.result.success({{"address", address ? nlohmann::json(*address) : nlohmann::json(nullptr)}});
     co_return watch.arguments["address"];
-  }
-
-  // Ends the service's wait for an address change, as a plugin that cannot
-  // follow the network would; a test that follows the address calls it last.
-  plovren::Task<void> endAddressWatch() {
-    co_await signal.until([this] {
-      std::lock_guard lock(lookupMutex);
-      return !watches.empty();
-    });
-    std::unique_lock lock(lookupMutex);
-    auto watch = std::move(watches.front());
-    watches.clear();
-    lock.unlock();
-    watch.result.not_implemented();
-    co_await plovren::next_turn();
   }
 
   void makeService(std::uint16_t port = 0) {
@@ -186,9 +173,7 @@ class RelayFixture : public testing::Test {
   std::mutex lookupMutex;
   std::optional<std::string> lookupAnswer = "127.0.0.1";
   std::atomic<int> lookups{0};  // getInternalAddress calls
-  // When set, the service's waits for an address change are held for
-  // changeAddress; otherwise they are answered "not implemented".
-  bool followingAddress = false;
+  // The service's waits for an address change, held for changeAddress.
   struct Watch {
     nlohmann::json arguments;
     plovren::MethodResult result;

@@ -63,7 +63,6 @@ TEST_F(RelayServer, FollowsTheAddressUnlessTheUserStoppedIt) {
 #ifdef _WIN32
   GTEST_SKIP() << "the addresses need several loopback addresses, and only 127.0.0.1 is configured on Windows";
 #endif
-  followingAddress = true;
   makeService();
   run([&]() -> Task<void> {
     co_await service->init();
@@ -127,7 +126,6 @@ TEST_F(RelayServer, FollowsTheAddressUnlessTheUserStoppedIt) {
     co_await signal.until([&] { return service->running(); });
     EXPECT_EQ(service->ipAddress(), "127.0.0.3");
     EXPECT_EQ(notices.size(), 1u);
-    co_await endAddressWatch();
   });
 }
 
