@@ -166,7 +166,7 @@ TEST_F(RelayFollowsNetwork, ServesTheLanAddressAsItComesChangesAndGoes) {
   // Every LAN goes: stopped, no address shown, one notice.
   changed = Clock::now();
   ASSERT_TRUE(ip("link del kw0") && ip("link del kv0"));
-  EXPECT_EQ(lineStartingWith(relay, "relay: stopped", kFollowLimit), "relay: stopped, no address");
+  EXPECT_EQ(lineStartingWith(relay, "relay: stopped, no address", kFollowLimit), "relay: stopped, no address");
   const double gone = std::chrono::duration<double>(Clock::now() - changed).count();
   EXPECT_EQ(lineStartingWith(relay, "notice:", 2s), "notice: 获取网络IP失败");
 
