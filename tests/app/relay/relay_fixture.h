@@ -74,9 +74,12 @@ class RelayFixture : public testing::Test {
     // No call comes any more: the waits for an address change end, with an
     // answer the gone service does not act on, and the replies given last
     // are taken, so that no coroutine is left waiting for them.
+    // A test that ran out of time left its body waiting on the loop, and
+    // another turn would run its handlers on what is gone: not then.
     for (auto& watch : watches) watch.result.error("gone", "the test ended");
     watches.clear();
-    plovren::run_until_complete(ui, []() -> plovren::Task<void> { co_await plovren::next_turn(); });
+    if (!testing::Test::HasFailure())
+      plovren::run_until_complete(ui, []() -> plovren::Task<void> { co_await plovren::next_turn(); });
   }
 
   void setLookupAnswer(std::optional<std::string> answer) {
