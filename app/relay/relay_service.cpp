@@ -92,7 +92,8 @@ RelayService::RelayService(plovren::Messenger& messenger, std::shared_ptr<Keyboa
       outputLimit_(options.outputLimit),
       drainTime_(options.drainTime),
       messageDeadline_(options.messageDeadline),
-      framing_(options.framing) {
+      framing_(options.framing),
+      addressWatchLimit_(options.addressWatchLimit) {
   // The queue may outlive the service (a sequence keeps it); the destructor
   // takes the handler back before anything else.
   typing_->onRefused([this](const KeyRefusal& why) {
@@ -150,24 +151,84 @@ plovren::Task<void> RelayService::init() {
   const auto alive = alive_;
   co_await initIpAddress();
   if (!*alive) co_return;
-  startServer().detach();
+  wanted_ = true;
+  serve();
+  watchAddress().detach();
 }
 
 plovren::Task<void> RelayService::startServer() {
+  wanted_ = true;
   if (starting_) co_return;
   starting_ = true;
   const auto alive = alive_;
-  if (!ipAddress_ || ipAddress_->empty()) {
-    auto found = co_await getIpAddress();
-    if (!*alive) co_return;
-    ipAddress_ = std::move(found);
-  }
-  if (!ipAddress_ || ipAddress_->empty()) {
-    starting_ = false;
-    notice_(noticeNoAddress);
+  // Afresh: the network may have changed since the address was last seen.
+  auto found = co_await getIpAddress();
+  if (!*alive) co_return;
+  starting_ = false;
+  if (found && found->empty()) found.reset();
+  const bool changed = found != ipAddress_;
+  ipAddress_ = std::move(found);
+  if (!wanted_) {
+    // Stopped again while the address was looked up.
+    if (changed) refresh_();
     co_return;
   }
+  if (!ipAddress_ && changed) refresh_();
+  serve();
+}
+
+void RelayService::serve() {
+  if (starting_ || serverSocket_) return;
+  if (!ipAddress_ || ipAddress_->empty()) {
+    notice_(noticeNoAddress);
+    return;
+  }
+  starting_ = true;
   bindServer(*ipAddress_).detach();
+}
+
+plovren::Task<void> RelayService::watchAddress() {
+  const auto alive = alive_;
+  // Only the channel is used across the wait (see getIpAddress).
+  plovren::MethodChannel channel(messenger_, addressLookupChannel);
+  const std::string method = addressWatchMethod;
+  for (;;) {
+    nlohmann::json arguments = {{"address", ipAddress_ ? nlohmann::json(*ipAddress_) : nlohmann::json(nullptr)},
+                                {"limitMs", addressWatchLimit_.count()}};
+    nlohmann::json answer;
+    try {
+      answer = co_await channel.invoke_method(method, std::move(arguments));
+    } catch (const std::exception& e) {
+      if (*alive) printFailure("The address is no longer followed", e.what());
+      co_return;
+    }
+    if (!*alive) co_return;
+    if (!answer.is_object() || !answer.contains("address") ||
+        !(answer["address"].is_null() || answer["address"].is_string())) {
+      printFailure("The address is no longer followed", "the plugin answered " + answer.dump());
+      co_return;
+    }
+    std::optional<std::string> address;
+    if (answer["address"].is_string() && !answer["address"].get<std::string>().empty())
+      address = answer["address"].get<std::string>();
+    followAddress(std::move(address));
+  }
+}
+
+void RelayService::followAddress(std::optional<std::string> address) {
+  if (address == ipAddress_) return;
+  const bool hadAddress = ipAddress_.has_value();
+  ipAddress_ = std::move(address);
+  // A scanner reaches the PC on the new address only: what was bound to the
+  // old one goes, connections included. A bind still pending for the old
+  // address sees the change when it completes and moves on.
+  closeListener();
+  refresh_();
+  if (!wanted_) return;
+  if (ipAddress_)
+    serve();
+  else if (hadAddress)
+    notice_(noticeNoAddress);
 }
 
 plovren::Task<void> RelayService::bindServer(std::string address) {
@@ -182,6 +243,12 @@ plovren::Task<void> RelayService::bindServer(std::string address) {
       co_return;
     }
     starting_ = false;
+    if (!wanted_ || address != ipAddress_) {
+      // Stopped, or the address moved, while the bind was pending.
+      listener->close();
+      if (wanted_) serve();
+      co_return;
+    }
     serverSocket_ = listener;
     serverSocket_->listen([this](std::shared_ptr<plovren::Socket> connection) { onConnection(std::move(connection)); });
     running_ = true;
@@ -193,12 +260,23 @@ plovren::Task<void> RelayService::bindServer(std::string address) {
   }
   if (!failure || !*alive) co_return;
   starting_ = false;
+  if (wanted_ && address != ipAddress_) {
+    // Failed on an address that is no longer the PC's: the current one counts.
+    serve();
+    co_return;
+  }
   notice_(*failure);
   running_ = false;
   refresh_();
 }
 
 void RelayService::stopServer(bool refresh) {
+  wanted_ = false;
+  closeListener();
+  if (refresh) refresh_();
+}
+
+void RelayService::closeListener() {
   if (serverSocket_) {
     serverSocket_->close();
     serverSocket_.reset();
@@ -208,7 +286,6 @@ void RelayService::stopServer(bool refresh) {
     clients_.clear();
   }
   running_ = false;
-  if (refresh) refresh_();
 }
 
 void RelayService::onConnection(std::shared_ptr<plovren::Socket> connection) {

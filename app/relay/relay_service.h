@@ -2,7 +2,10 @@
 // RelayService: the network-to-keyboard relay of the service screen.
 //
 // It looks up the PC's IPv4 address through the address-lookup channel,
-// listens on that address and port 22222, keeps one connection per client
+// listens on that address and port 22222 and follows it: when the network
+// comes, goes or changes, the listener and every connection on the old
+// address are closed and, unless the user stopped the service, a listener
+// on the new address takes their place (see watchAddress). It keeps one connection per client
 // address, cuts what each connection sends into messages (RelayFramer),
 // answers every message it understands with a small JSON status object and
 // types barcodes through its KeyboardManager. Its two outputs are callbacks: a notice (a short text
@@ -65,9 +68,10 @@ class RelayService final {
   // were first seen.
   using Clients = nlohmann::ordered_map<std::string, std::shared_ptr<plovren::Socket>>;
 
-  // The channel and method of the address-lookup plugin.
+  // The channel and methods of the address-lookup plugin.
   static constexpr const char* addressLookupChannel = "plovren/address_lookup";
   static constexpr const char* addressLookupMethod = "getInternalAddress";
+  static constexpr const char* addressWatchMethod = "waitForAddressChange";
 
   struct Options {
     std::uint16_t port = 22222;
@@ -83,6 +87,9 @@ class RelayService final {
     std::chrono::nanoseconds messageDeadline = std::chrono::seconds(2);
     // The longest message joined from several reads.
     RelayFramer::Limits framing{};
+    // The longest one wait for an address change may take before it is
+    // asked again (the plugin looks the address up once at its end).
+    std::chrono::milliseconds addressWatchLimit = std::chrono::seconds(30);
   };
 
   // What the service screen shows.
@@ -104,15 +111,19 @@ class RelayService final {
   // ---- what the service screen uses: its state, start and stop ----
 
   State state() const { return {running_, ipAddress_, port}; }
-  // initIpAddress, then starts startServer without waiting for it.
+  // initIpAddress, then requests the listener on that address (a notice
+  // where there is none) and starts following the address (watchAddress),
+  // without waiting for either.
   plovren::Task<void> init();
-  // Looks the address up again if there is none, then requests the listener
-  // and finishes; the bind's outcome is handled when it comes (a refresh, or
-  // a notice). A start while an earlier one is still looking up or binding
-  // is ignored, so there is never a second bind for the same port.
+  // The Start button: looks the address up afresh, then requests the
+  // listener and finishes; the bind's outcome is handled when it comes (a
+  // refresh, or a notice). A start while an earlier one is still looking up
+  // or binding is ignored, so there is never a second bind for the same
+  // port. From here on a new address is served by itself.
   plovren::Task<void> startServer();
-  // Closes the listener, destroys every connection and sets running false;
-  // refreshes when asked to.
+  // The Stop button: closes the listener, destroys every connection and sets
+  // running false; refreshes when asked to. The service stays stopped
+  // whatever the network does, while the address it shows still follows.
   void stopServer(bool refresh);
 
   // ---- relay server ----
@@ -122,6 +133,13 @@ class RelayService final {
   plovren::Task<std::optional<std::string>> getIpAddress();
   // ipAddress ← the lookup's result, then a refresh.
   plovren::Task<void> initIpAddress();
+  // Asks the plugin, again and again, for the address once it differs from
+  // ipAddress and the network has settled, and follows it: on a new address
+  // the old listener and connections go and a new listener is requested
+  // (unless the user stopped the service); when the address is gone the
+  // service stops, with one notice, and waits. Ends when the service is
+  // gone, or with a console report when the plugin cannot follow.
+  plovren::Task<void> watchAddress();
 
   // ---- relay protocol ----
 
@@ -155,6 +173,13 @@ class RelayService final {
   friend class RelayServiceProbe;
 
   plovren::Task<void> bindServer(std::string address);
+  // Requests the listener on ipAddress unless one is bound or pending; the
+  // no-address notice where there is none.
+  void serve();
+  // The address the plugin now gives: see watchAddress.
+  void followAddress(std::optional<std::string> address);
+  // Closes the listener and destroys every connection.
+  void closeListener();
   // Accept handler: keeps the newest connection of each client address.
   void onConnection(std::shared_ptr<plovren::Socket> connection);
   // Destroys a connection and removes its entry if the entry still holds it.
@@ -185,6 +210,9 @@ class RelayService final {
   const std::chrono::nanoseconds messageDeadline_;
   const RelayFramer::Limits framing_;
   bool starting_ = false;  // from a start request until its bind's outcome
+  // The user's choice: serve (from init or Start) or not (after Stop).
+  bool wanted_ = false;
+  const std::chrono::milliseconds addressWatchLimit_;
   // Set through the test seam only: told before and after each read.
   std::function<void()> readArrived_;
   std::function<void()> readHandled_;

@@ -18,7 +18,8 @@ namespace plovren_plugins::address_lookup {
 std::optional<Ipv4Address> lan_address(std::span<const NetworkAdapter> adapters);
 
 // lan_address as text; where it is absent, whatever `hostNameAddress` gives
-// (the first IPv4 address of the host name), which is asked only then.
+// (the first IPv4 address of the host name), which is asked only then, unless
+// that is a loopback or link-local address: never an address to serve on.
 std::optional<std::string> choose_address(std::span<const NetworkAdapter> adapters,
                                           const std::function<std::optional<std::string>()>& hostNameAddress);
 

@@ -75,11 +75,14 @@ std::optional<std::string> host_name_address(std::string& failure) {
 std::optional<std::string> internal_address(std::string& failure) {
   std::string listing;
   const auto adapters = machine_adapters(listing);
-  return choose_address(adapters ? *adapters : std::vector<NetworkAdapter>{}, [&] {
+  auto chosen = choose_address(adapters ? *adapters : std::vector<NetworkAdapter>{}, [&] {
     auto address = host_name_address(failure);
     if (!address && !listing.empty()) failure += "; " + listing;
     return address;
   });
+  if (!chosen && failure.empty())
+    failure = "no adapter with a default route has a LAN address, and the host name gives loopback or link-local only";
+  return chosen;
 }
 
 }  // namespace plovren_plugins::address_lookup

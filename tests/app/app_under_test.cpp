@@ -65,6 +65,12 @@ AppUnderTest::AppUnderTest(Lookup lookup, std::optional<std::string> address, pl
   });
   messenger.set_method_handler("plovren/address_lookup",
                                [this](const plovren::MethodCall& call, plovren::MethodResult r) {
+                                 if (call.method == "waitForAddressChange") {
+                                   std::lock_guard lock(mutex_);
+                                   heldWatches_.push_back(std::move(r));
+                                   lookupAsked_.notify_all();
+                                   return;
+                                 }
                                  if (call.method != "getInternalAddress") {
                                    r.not_implemented();
                                    return;
@@ -75,6 +81,23 @@ AppUnderTest::AppUnderTest(Lookup lookup, std::optional<std::string> address, pl
 }
 
 AppUnderTest::~AppUnderTest() {
+  // The relay's wait for an address change ends while the engine still
+  // runs, so that no coroutine is left waiting for an answer that no loop
+  // would deliver.
+  std::deque<plovren::MethodResult> watches;
+  {
+    std::lock_guard lock(mutex_);
+    watches.swap(heldWatches_);
+  }
+  if (!watches.empty()) {
+    std::promise<void> answered;
+    platform_.post([&] {
+      for (auto& watch : watches) watch.error("gone", "the test ended");
+      answered.set_value();
+    });
+    answered.get_future().wait();
+    onUiThread([] {});  // runs after the answers, which were posted first
+  }
   engine_->shutdown();
   {
     // Lookups still held fail now: nobody waits for them any more.
@@ -171,6 +194,16 @@ void AppUnderTest::answerLookup(std::optional<std::string> address) {
   // Answered on the platform thread, where plugins answer.
   platform_.post([result = heldLookups_.front(), address] { reply(result, address); });
   heldLookups_.pop_front();
+}
+
+bool AppUnderTest::changeAddress(std::optional<std::string> address, std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  if (!lookupAsked_.wait_for(lock, limit, [&] { return !heldWatches_.empty(); })) return false;
+  address_ = address;
+  nlohmann::json answer = {{"address", address ? nlohmann::json(*address) : nlohmann::json(nullptr)}};
+  platform_.post([result = heldWatches_.front(), answer] { result.success(answer); });
+  heldWatches_.pop_front();
+  return true;
 }
 
 void AppUnderTest::handleLookup(plovren::MethodResult result) {

@@ -5,7 +5,8 @@
 // test on a platform thread of its own:
 //   - "plovren/window_manager" answers every call with success;
 //   - "plovren/address_lookup" counts its calls and answers them with the
-//     test's address, fails them, or holds them until the test answers.
+//     test's address, fails them, or holds them until the test answers; its
+//     waits for an address change are held until changeAddress().
 // Frames run only when the test advances the view, on the UI thread.
 
 #include <chrono>
@@ -65,6 +66,10 @@ class AppUnderTest {
   bool waitForLookups(int count, std::chrono::milliseconds limit);
   // Held mode: answers the oldest waiting lookup (absent: fails it).
   void answerLookup(std::optional<std::string> address);
+  // The network changes: waits up to `limit` for the relay's wait for an
+  // address change and answers it with `address` (absent: none), which
+  // immediate lookups answer from then on. False if no wait came.
+  bool changeAddress(std::optional<std::string> address, std::chrono::milliseconds limit);
 
  private:
   // Runs fn on the engine's UI thread and waits for it.
@@ -88,7 +93,7 @@ class AppUnderTest {
   };
 
   const Lookup lookup_;
-  const std::optional<std::string> address_;
+  std::optional<std::string> address_;  // guarded by mutex_
   plovren::QueuePlatformRunner platform_;
   std::thread platformThread_;
   ObservedView view_;
@@ -99,4 +104,5 @@ class AppUnderTest {
   std::condition_variable lookupAsked_;
   int lookups_ = 0;
   std::deque<plovren::MethodResult> heldLookups_;
+  std::deque<plovren::MethodResult> heldWatches_;
 };

@@ -1,6 +1,6 @@
 // The Linux host on the X display (Xvfb in the tests): the service screen in
 // its window looks like the headless golden picture of the running state, a
-// barcode sent over loopback arrives as key events in a window of the test
+// barcode sent to the LAN address of the test's namespace arrives as key events in a window of the test
 // that holds the focus, and SIGTERM ends the host with exit code 0. In an
 // optimised build a run prints nothing but the paste label.
 
@@ -29,6 +29,7 @@
 #include "golden.h"
 #include "host_process.h"
 #include "loopback_client.h"
+#include "netns_lan.h"
 #include "plovren/bitmap.h"
 #include "x11_windows.h"
 
@@ -39,32 +40,10 @@ namespace {
 constexpr std::uint16_t kPort = 22222;
 const std::string kTitle = "岚石AI助手";
 
-// The address the host's lookup plugin finds: the first IPv4 address of the
-// PC's own host name.
-std::optional<std::string> hostAddress() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return std::nullopt;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &list) != 0 || !list) return std::nullopt;
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr, text, sizeof text);
-  freeaddrinfo(list);
-  return std::string(text);
-}
-
 class LinuxHost : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set: no X server for the host";
-    const auto address = hostAddress();
-    // The relay listens only on the looked-up address, and tests connect
-    // only to loopback addresses.
-    if (!address || address->rfind("127.", 0) != 0)
-      GTEST_SKIP() << "this PC's host name resolves to " << address.value_or("nothing")
-                   << ", not a loopback address: the relay could not be reached over loopback";
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
   }
@@ -78,7 +57,7 @@ class LinuxHost : public testing::Test {
   static std::optional<LoopbackClient> connectWhenListening(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (auto client = LoopbackClient::connect(kPort)) return client;
+      if (auto client = LoopbackClient::connectTo(netnsLanAddress(), kPort)) return client;
       std::this_thread::sleep_for(20ms);
     }
     return std::nullopt;
@@ -138,8 +117,8 @@ TEST_F(LinuxHost, ShowsTheRunningServiceTypesABarcodeIntoTheFocusedWindowAndEnds
   XSync(display_, False);
   ASSERT_TRUE(x11_windows::nextEvent(display_, sink, FocusChangeMask, event, 5s));
 
-  auto client = LoopbackClient::connect(kPort);
-  ASSERT_TRUE(client) << "the host does not listen on 127.0.0.1:" << kPort;
+  auto client = LoopbackClient::connectTo(netnsLanAddress(), kPort);
+  ASSERT_TRUE(client) << "the host does not listen on " << netnsLanAddress() << ":" << kPort;
   ASSERT_TRUE(client->send(R"({"type":"BARCODE","data":"4096"})"));
   EXPECT_EQ(client->nextAnswer(5s), R"({"code":0,"data":"SUCCESS"})");
 

@@ -24,18 +24,18 @@ TEST(ServiceScreen, AFailedLookupShowsOneToastAndTheStoppedStateWithoutAddress) 
   ASSERT_TRUE(app.start()) << app.error();
 
   plovren::Bitmap frame;
-  // The start page's two seconds, then the lookups of init and of the start.
+  // The start page's two seconds, then the lookup of init.
   ASSERT_TRUE(app.advanceUntil(frame_probe::showsToast, 8s, &frame)) << "no toast after start-up";
   frame = app.advance(kToastSettle);
   EXPECT_TRUE(golden::matches_golden(frame, "service_lookup_failed_toast", golden::kFrame));
   EXPECT_EQ(frame_probe::showsStartButton(frame), true);
-  EXPECT_EQ(app.lookups(), 2);
+  EXPECT_EQ(app.lookups(), 1);
 
   // Only one notice: once it has gone, none follows.
   frame = app.advance(kToastGone);
   EXPECT_FALSE(frame_probe::showsToast(frame));
   EXPECT_FALSE(app.advanceUntil(frame_probe::showsToast, 500ms, &frame)) << "a second toast came";
-  EXPECT_EQ(app.lookups(), 2);
+  EXPECT_EQ(app.lookups(), 1);
 
   // The start button asks again and fails again the same way.
   const auto start = frame_probe::buttonCenter(frame);
@@ -44,5 +44,5 @@ TEST(ServiceScreen, AFailedLookupShowsOneToastAndTheStoppedStateWithoutAddress) 
   ASSERT_TRUE(app.advanceUntil(frame_probe::showsToast, 5s, &frame)) << "no toast after the failed start";
   frame = app.advance(kToastSettle);
   EXPECT_TRUE(golden::matches_golden(frame, "service_lookup_failed_toast", golden::kFrame));
-  EXPECT_EQ(app.lookups(), 3);
+  EXPECT_EQ(app.lookups(), 2);
 }

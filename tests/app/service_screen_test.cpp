@@ -96,15 +96,18 @@ TEST(ServiceScreen, OpensAfterTheStartPageRunsTheRelayAndStopsAndStartsByClicks)
   frame = app.advance(kSettle);
   EXPECT_TRUE(matchesGolden(frame, "service_stopped"));
 
-  // Start again: the known address is used, no second lookup.
+  // Start again: the address is looked up afresh (the network may have
+  // changed while the service was stopped).
   const auto start = frame_probe::buttonCenter(frame);
   ASSERT_TRUE(start);
   app.click(*start);
+  ASSERT_TRUE(app.waitForLookups(2, 5s)) << "the start did not look the address up";
+  app.answerLookup("127.0.0.1");
   ASSERT_TRUE(app.advanceUntil([](const plovren::Bitmap& f) { return showsStartButton(f) == false; }, 5s, &frame))
       << "the service did not start again";
   frame = app.advance(kSettle);
   EXPECT_TRUE(matchesGolden(frame, "service_running"));
-  EXPECT_EQ(app.lookups(), 1);
+  EXPECT_EQ(app.lookups(), 2);
   auto again = LoopbackClient::connect(kPort);
   ASSERT_TRUE(again) << "nothing listens after the restart";
   ASSERT_TRUE(again->send(R"({"type":"HEARTBEAT"})"));

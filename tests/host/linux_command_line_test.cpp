@@ -18,6 +18,7 @@
 #include "host_process.h"
 #include "poll_until.h"
 #include "loopback_client.h"
+#include "netns_lan.h"
 
 using namespace std::chrono_literals;
 using Texts = std::vector<std::string>;
@@ -74,9 +75,9 @@ TEST(LinuxHostCommandLine, KeysPrintInBothSpellingsPrintsTheBarcode) {
     SCOPED_TRACE(given.size() == 2 ? "two arguments" : "one argument");
     HostProcess host(HOST_PATH, given);
     ASSERT_TRUE(host.started());
-    ASSERT_TRUE(pollUntil([&] { return LoopbackClient::connect(kPort, "127.0.0.3").has_value(); }, 30s))
-        << "the host never listened on 127.0.0.1:" << kPort << "; its errors: " << host.errors();
-    std::optional<LoopbackClient> client = LoopbackClient::connect(kPort);
+    ASSERT_TRUE(pollUntil([&] { return relayAnswers(netnsLanAddress(), kPort, "127.0.0.3"); }, 30s))
+        << "the host never listened on " << netnsLanAddress() << ":" << kPort << "; its errors: " << host.errors();
+    std::optional<LoopbackClient> client = LoopbackClient::connectTo(netnsLanAddress(), kPort);
     ASSERT_TRUE(client);
     ASSERT_TRUE(client->send(R"({"type":"BARCODE","data":"90"})"));
     EXPECT_EQ(client->nextAnswer(10s), R"({"code":0,"data":"SUCCESS"})");

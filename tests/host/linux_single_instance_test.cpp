@@ -23,6 +23,7 @@
 #include "host_process.h"
 #include "poll_until.h"
 #include "loopback_client.h"
+#include "netns_lan.h"
 #include "x11_windows.h"
 
 using namespace std::chrono_literals;
@@ -74,8 +75,8 @@ class LinuxHostSingleCopy : public ::testing::Test {
   void awaitServing(HostProcess& host, Window& window) {
     ASSERT_TRUE(pollUntil([&] { return (window = x11_windows::findTopLevel(display_, kTitle)) != None; }, 30s))
         << "no window titled " << kTitle << "; its errors: " << host.errors();
-    ASSERT_TRUE(pollUntil([&] { return LoopbackClient::connect(kPort).has_value(); }, 30s))
-        << "the host never listened on 127.0.0.1:" << kPort << "; its errors: " << host.errors();
+    ASSERT_TRUE(pollUntil([&] { return relayAnswers(netnsLanAddress(), kPort); }, 30s))
+        << "the host never listened on " << netnsLanAddress() << ":" << kPort << "; its errors: " << host.errors();
   }
 
   Display* display_ = nullptr;
@@ -86,7 +87,7 @@ TEST_F(LinuxHostSingleCopy, SecondStartBringsTheIconifiedCoveredWindowForwardAnd
   ASSERT_TRUE(first.started());
   Window window = None;
   awaitServing(first, window);
-  std::optional<LoopbackClient> connection = LoopbackClient::connect(kPort, "127.0.0.2");
+  std::optional<LoopbackClient> connection = LoopbackClient::connectTo(netnsLanAddress(), kPort, "127.0.0.2");
   ASSERT_TRUE(connection);
 
   // Iconified as a window manager does it (unmapped), and a window of the

@@ -25,6 +25,7 @@
 #include "host_process.h"
 #include "poll_until.h"
 #include "loopback_client.h"
+#include "netns_lan.h"
 #include "x11_windows.h"
 
 using namespace std::chrono_literals;
@@ -72,9 +73,9 @@ TEST(LinuxHostWindow, KeepsServingWhileUnmappedAndShowsTheSameScreenWhenMappedAg
   Window window = None;
   ASSERT_TRUE(pollUntil([&] { return (window = x11_windows::findTopLevel(display, kTitle)) != None; }, 30s))
       << "no window titled " << kTitle;
-  ASSERT_TRUE(pollUntil([&] { return LoopbackClient::connect(kPort, kShortLived).has_value(); }, 30s))
-      << "the host never listened on 127.0.0.1:" << kPort << "; its errors: " << host.errors();
-  std::optional<LoopbackClient> old_connection = LoopbackClient::connect(kPort, kLongLived);
+  ASSERT_TRUE(pollUntil([&] { return relayAnswers(netnsLanAddress(), kPort, kShortLived); }, 30s))
+      << "the host never listened on " << netnsLanAddress() << ":" << kPort << "; its errors: " << host.errors();
+  std::optional<LoopbackClient> old_connection = LoopbackClient::connectTo(netnsLanAddress(), kPort, kLongLived);
   ASSERT_TRUE(old_connection);
   ASSERT_EQ(heartbeat(*old_connection), kHeartbeatAnswer);
   // The running screen at rest: published by the host's view as its frame
@@ -100,7 +101,7 @@ TEST(LinuxHostWindow, KeepsServingWhileUnmappedAndShowsTheSameScreenWhenMappedAg
         ++rounds;
         const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - unmapped_at).count();
         const std::string when = std::to_string(at) + " ms after unmapping";
-        auto fresh = LoopbackClient::connect(kPort, kShortLived);
+        auto fresh = LoopbackClient::connectTo(netnsLanAddress(), kPort, kShortLived);
         if (heartbeat(*old_connection) != kHeartbeatAnswer)
           failure = "the old connection got no answer " + when;
         else if (!fresh)

@@ -18,6 +18,7 @@
 #include "host_process.h"
 #include "poll_until.h"
 #include "loopback_client.h"
+#include "netns_lan.h"
 #include "x11_windows.h"
 
 using namespace std::chrono_literals;
@@ -57,14 +58,14 @@ TEST(LinuxHostWindowEnd, ClosedOrDestroyedByAnotherClientEndsWithZeroAndNoXError
     Window window = None;
     ASSERT_TRUE(pollUntil([&] { return (window = x11_windows::findTopLevel(display, kTitle)) != None; }, 30s))
         << "no window titled " << kTitle << "; its errors: " << host.errors();
-    ASSERT_TRUE(pollUntil([&] { return LoopbackClient::connect(kPort).has_value(); }, 30s))
-        << "the host never listened on 127.0.0.1:" << kPort << "; its errors: " << host.errors();
+    ASSERT_TRUE(pollUntil([&] { return relayAnswers(netnsLanAddress(), kPort); }, 30s))
+        << "the host never listened on " << netnsLanAddress() << ":" << kPort << "; its errors: " << host.errors();
 
     c.end(display, window);
     XFlush(display);
     EXPECT_EQ(host.waitForExit(20s), 0) << "standard error: [" << host.errors() << "]";
     EXPECT_EQ(host.errors().find("X Error"), std::string::npos) << host.errors();
-    EXPECT_FALSE(LoopbackClient::connect(kPort).has_value()) << "the relay still listens";
+    EXPECT_FALSE(LoopbackClient::connectTo(netnsLanAddress(), kPort).has_value()) << "the relay still listens";
     XCloseDisplay(display);
   }
 }

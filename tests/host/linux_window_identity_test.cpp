@@ -23,6 +23,7 @@
 
 #include "host_process.h"
 #include "loopback_client.h"
+#include "netns_lan.h"
 #include "x11_windows.h"
 
 using namespace std::chrono_literals;
@@ -131,7 +132,7 @@ TEST(LinuxHostWindowIdentity, TitleClassPidAndIconFromTheFirstMap) {
 
   // Stopped once it serves, as the other host tests stop it.
   const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!LoopbackClient::connect(22222).has_value() && std::chrono::steady_clock::now() < deadline)
+  while (!relayAnswers(netnsLanAddress(), 22222) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);  // another process's listener offers no event
   ASSERT_TRUE(host.signal(SIGTERM));
   EXPECT_EQ(host.waitForExit(20s), 0) << host.errors();

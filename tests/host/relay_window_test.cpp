@@ -24,6 +24,7 @@
 #include "client_capture.h"
 #include "host_layout.h"
 #include "internal_address.h"
+#include "netns_lan.h"
 #include "window_probe.h"
 
 using namespace std::chrono_literals;
@@ -77,8 +78,8 @@ class PackagedProgram : public ::testing::Test {
     const auto found = plovren_plugins::address_lookup::internal_address(failure);
     ASSERT_TRUE(found) << "the service cannot run: " << failure;
     address_ = *found;
-    if (address_.rfind("127.", 0) != 0)
-      GTEST_SKIP() << "the looked-up address " << address_ << " is not loopback; these tests talk to loopback only";
+    // The LAN of the test's network namespace (scripts/netns-run), never anything else.
+    ASSERT_EQ(address_, netnsLanAddress());
 
     const HostLayout layout = LayOutHost(L"relay_window", app_library, Assets::kCopy);
     ASSERT_EQ(layout.error, "");

@@ -77,16 +77,17 @@ else
     files=$(dpkg -L "$package")
     command=$(sed -n 's/^Exec=//p' /usr/share/applications/korvel_ai_hid_plugin.desktop)
     # The menu's command line in a namespace of its own (the host looks up
-    # the PC's address): answered on 127.0.0.1:22222 within a minute.
+    # the PC's address): answered on the namespace's LAN address
+    # ($PLOVREN_NETNS_LAN, see scripts/netns-run), port 22222, within a minute.
     "$root/scripts/netns-run" bash -c '
       $0 &
       pid=$!
       python3 - <<"PY"
-import socket, sys, time
+import os, socket, sys, time
 deadline = time.monotonic() + 60
 while time.monotonic() < deadline:
     try:
-        with socket.create_connection(("127.0.0.1", 22222), timeout=5) as s:
+        with socket.create_connection((os.environ["PLOVREN_NETNS_LAN"], 22222), timeout=5) as s:
             s.sendall(b"{\"type\":\"HEARTBEAT\"}")
             s.settimeout(10)
             answer = s.recv(256)

@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include "netns_lan.h"
+
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -221,7 +223,8 @@ std::optional<ShortcutInfo> ReadShortcut(const fs::path& path) {
   return info;
 }
 
-// Sends a HEARTBEAT to 127.0.0.1:22222 once the program listens and returns
+// Sends a HEARTBEAT to port 22222 of the namespace's LAN address
+// (netns_lan.h) once the program listens and returns
 // the answer; empty when the deadline passed first. Nothing announces the
 // listening socket to another process, so connecting is retried until the
 // deadline.
@@ -229,7 +232,7 @@ std::string HeartbeatAnswer(std::chrono::steady_clock::time_point deadline) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(22222);
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  inet_pton(AF_INET, netnsLanAddress().c_str(), &address.sin_addr);
   while (std::chrono::steady_clock::now() < deadline) {
     SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (client == INVALID_SOCKET) return {};

@@ -47,7 +47,7 @@ class LanAddress : public testing::Test {
     // the machine's own namespace this stops here.
     const auto global = commandOutput("ip -4 -o addr show scope global 2>&1");
     if (!global.empty()) {
-      setUpFailure = "not in a network namespace of its own (run under scripts/netns-run): " + global;
+      setUpFailure = "not in a network namespace of its own (run under scripts/netns-run --loopback-only): " + global;
       return;
     }
     if (std::system("ip link add kv0 type veth peer name kv1 && ip addr add 10.200.0.1/24 dev kv0 &&"

@@ -21,12 +21,18 @@ sockaddr_in loopback(std::uint16_t port) {
 }  // namespace
 
 std::optional<LoopbackClient> LoopbackClient::connect(std::uint16_t port, const std::string& localAddress) {
+  return connectTo("127.0.0.1", port, localAddress);
+}
+
+std::optional<LoopbackClient> LoopbackClient::connectTo(const std::string& peer, std::uint16_t port,
+                                                        const std::string& localAddress) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
   sockaddr_in local{};
   local.sin_family = AF_INET;
-  const sockaddr_in address = loopback(port);
-  if (inet_pton(AF_INET, localAddress.c_str(), &local.sin_addr) != 1 ||
+  sockaddr_in address = loopback(port);
+  if (inet_pton(AF_INET, peer.c_str(), &address.sin_addr) != 1 ||
+      inet_pton(AF_INET, localAddress.c_str(), &local.sin_addr) != 1 ||
       bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
       ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     close(fd);
@@ -108,4 +114,10 @@ PortHolder::PortHolder(std::uint16_t port) {
 
 PortHolder::~PortHolder() {
   if (fd_ >= 0) close(fd_);
+}
+
+bool relayAnswers(const std::string& address, std::uint16_t port, const std::string& localAddress) {
+  auto client = LoopbackClient::connectTo(address, port, localAddress);
+  return client && client->send(R"({"type":"HEARTBEAT","data":null})") &&
+         client->nextAnswer(std::chrono::seconds(1)) == R"({"code":0,"data":"OK"})";
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A relay client of the test's own on 127.0.0.1, with blocking calls that
-// each give up after a time limit: connect, write one message, read one
-// answer, wait for the relay to close the connection.
+// A relay client of the test's own on 127.0.0.1 (or on the LAN address of the
+// test's network namespace), with blocking calls that each give up after a
+// time limit: connect, write one message, read one answer, wait for the
+// relay to close the connection.
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,9 @@ class LoopbackClient {
   // Connects to 127.0.0.1:port from `localAddress` (another loopback
   // address is another client to the relay); absent when nothing listens.
   static std::optional<LoopbackClient> connect(std::uint16_t port, const std::string& localAddress = "127.0.0.1");
+  // The same to address:port, say the relay on netnsLanAddress() (netns_lan.h).
+  static std::optional<LoopbackClient> connectTo(const std::string& address, std::uint16_t port,
+                                                 const std::string& localAddress = "127.0.0.1");
   LoopbackClient(LoopbackClient&& other) noexcept;
   LoopbackClient& operator=(LoopbackClient&&) = delete;
   ~LoopbackClient();
@@ -36,6 +40,11 @@ class LoopbackClient {
   std::string received_;
   bool ended_ = false;
 };
+
+// True when address:port takes a connection from `localAddress` and answers
+// a HEARTBEAT within a second: the relay itself serves, not only a socket
+// that the system already listens on for it.
+bool relayAnswers(const std::string& address, std::uint16_t port, const std::string& localAddress = "127.0.0.1");
 
 // Holds 127.0.0.1:port with a listening socket of the test, so that the
 // application finds the port taken.

@@ -20,6 +20,13 @@ class RelayServiceProbe {
  public:
   static void setAddress(RelayService& relay, std::string address) { relay.ipAddress_ = std::move(address); }
 
+  // Starts the service on the address given (the Start button would look it
+  // up afresh, through a plugin the test may not have).
+  static void serveGivenAddress(RelayService& relay) {
+    relay.wanted_ = true;
+    relay.serve();
+  }
+
   // Takes a connection as the listener would: its reads go through the
   // relay's read path from then on.
   static void accept(RelayService& relay, std::shared_ptr<plovren::Socket> connection) {

@@ -58,7 +58,7 @@ class RelayThread {
                                       if (recordArrivals) arrivals.push_back(std::chrono::steady_clock::now());
                                     },
                                     {});
-      loop.post([this] { relay->startServer().detach(); });
+      loop.post([this] { RelayServiceProbe::serveGivenAddress(*relay); });
       loop.run();
       relay.reset();
     });

@@ -3,7 +3,8 @@
 //   relay_console [--keys print|system]
 //
 // Looks up this PC's address through the address-lookup plugin, listens on
-// it at port 22222 and types barcodes through the chosen keyboard: "system"
+// it at port 22222, follows it when the network comes, changes or goes (see
+// RelayService) and types barcodes through the chosen keyboard: "system"
 // (the default) is the platform's real injector, "print" writes one line per
 // key event to standard output instead (see printing_keyboard.h). State
 // changes and notices are printed as lines starting with "relay:" and

@@ -23,6 +23,7 @@
 
 #include "piped_child.h"
 #include "send_and_receive.h"
+#include "netns_lan.h"
 
 using namespace std::chrono_literals;
 
@@ -73,8 +74,8 @@ TEST(KeyboardLayoutsUnderWine, ThePackagedProgramTypesTheDigitsExactlyWhateverCa
     GTEST_SKIP() << "data\\app.so is not built";
   PipedChild host(besideThisProgram(L"korvel_ai_hid_plugin.exe"));
   ASSERT_TRUE(host.started());
-  // In the test's own network namespace the host name resolves to loopback.
-  ASSERT_TRUE(waitForListener("127.0.0.1", 60s)) << "the service screen never started the relay";
+  // In the test's own network namespace it listens on that namespace's LAN.
+  ASSERT_TRUE(waitForListener(netnsLanAddress(), 60s)) << "the service screen never started the relay";
 
   const std::string barcodes[] = {"4006381333931", "1234567890"};
   PipedChild sink(besideThisProgram(L"key_record_sink.exe"), L"4");
@@ -84,7 +85,7 @@ TEST(KeyboardLayoutsUnderWine, ThePackagedProgramTypesTheDigitsExactlyWhateverCa
     if (caps) pressCapsLock();
     for (const std::string& barcode : barcodes) {
       SCOPED_TRACE(layout + (caps ? ", Caps Lock on" : ", Caps Lock off") + ", " + barcode);
-      EXPECT_EQ(sendAndReceive("127.0.0.1", R"({"type":"BARCODE","data":")" + barcode + R"("})", 20s),
+      EXPECT_EQ(sendAndReceive(netnsLanAddress(), R"({"type":"BARCODE","data":")" + barcode + R"("})", 20s),
                 R"({"code":0,"data":"SUCCESS"})");
       EXPECT_EQ(sink.readLine(), "text: " + barcode);
       const std::string keys = sink.readLine();

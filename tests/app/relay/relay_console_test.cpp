@@ -16,6 +16,7 @@
 #include <plovren/socket.h>
 
 #include "console_process.h"
+#include "netns_lan.h"
 #include "send_and_receive.h"
 
 using namespace std::chrono_literals;
@@ -36,12 +37,12 @@ class RelayConsoleProcess : public ConsoleProcess {
 TEST(RelayConsole, TypesABarcodeAsPrintedKeysAndExitsAtEndOfInput) {
   RelayConsoleProcess console({"--keys", "print"});
   ASSERT_TRUE(console.started());
-  EXPECT_EQ(console.readLine(), "relay: stopped, address 127.0.0.1");
+  EXPECT_EQ(console.readLine(), "relay: stopped, address " + netnsLanAddress());
   const std::string running = console.readLine();
   ASSERT_EQ(running.rfind("relay: running on ", 0), 0u) << running;
   const std::string address = running.substr(18, running.rfind(':') - 18);
-  // Only ever loopback: on this machine the host name resolves there.
-  ASSERT_EQ(address.rfind("127.", 0), 0u) << "the looked-up address " << address << " is not loopback";
+  // The namespace's own LAN (scripts/netns-run), never anything else.
+  ASSERT_EQ(address, netnsLanAddress());
 
   EXPECT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"90"})", 10s), R"({"code":0,"data":"SUCCESS"})");
   std::string keys;
@@ -114,7 +115,7 @@ TEST(RelayConsole, StopSignalWhileTypingFinishesWhatWasAnswered) {
     RelayConsoleProcess console({"--keys", "print"}, Stderr::withOutput);
     ASSERT_TRUE(console.started());
     const auto address = waitUntilRunning(console);
-    ASSERT_EQ(address.rfind("127.", 0), 0u) << "the looked-up address " << address << " is not loopback";
+    ASSERT_EQ(address, netnsLanAddress());
     const std::string answerSuccess = R"({"code":0,"data":"SUCCESS"})";
     ASSERT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"4006381333931"})", 10s), answerSuccess);
     ASSERT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"42"})", 10s), answerSuccess);
@@ -133,7 +134,7 @@ TEST(RelayConsole, ExitDropsWhatTheDrainTimeCannotTypeAndSaysSo) {
   RelayConsoleProcess console({"--keys", "print"}, Stderr::withOutput);
   ASSERT_TRUE(console.started());
   const auto address = waitUntilRunning(console);
-  ASSERT_EQ(address.rfind("127.", 0), 0u) << "the looked-up address " << address << " is not loopback";
+  ASSERT_EQ(address, netnsLanAddress());
   // 30 barcodes of 13 digits: about 8 s of typing.
   constexpr int barcodes = 30;
   for (int i = 0; i < barcodes; ++i)

@@ -18,6 +18,7 @@
 
 #include "piped_child.h"
 #include "send_and_receive.h"
+#include "netns_lan.h"
 
 using namespace std::chrono_literals;
 
@@ -32,8 +33,8 @@ TEST(RelayEndToEnd, BarcodeIsTypedIntoTheFocusedEditControlOfAnotherProcess) {
   for (int i = 0; i < 3 && running.rfind("relay: running on ", 0) != 0; ++i) running = relay.readLine(60s);
   ASSERT_EQ(running.rfind("relay: running on ", 0), 0u) << running;
   const std::string address = running.substr(18, running.rfind(':') - 18);
-  if (address.rfind("127.", 0) != 0)
-    GTEST_SKIP() << "the looked-up address " << address << " is not loopback; this test talks to loopback only";
+  // The LAN of the suite's network namespace (scripts/netns-run), never anything else.
+  ASSERT_EQ(address, netnsLanAddress());
 
   EXPECT_EQ(sendAndReceive(address, R"({"type":"BARCODE","data":"4006381333931"})", 20s),
             R"({"code":0,"data":"SUCCESS"})");
@@ -46,7 +47,7 @@ TEST(RelayEndToEnd, BarcodeIsTypedIntoTheFocusedEditControlOfAnotherProcess) {
 
 // The product itself: the build folder is laid out like the package (the
 // executable and DLLs beside data\app.so and data\plovren_assets). Once its
-// service screen runs, a barcode sent over loopback is typed into the focused
+// service screen runs, a barcode sent to its address is typed into the focused
 // edit control of another process; closing the window ends it with 0.
 TEST(RelayEndToEnd, TheProgramTypesABarcodeIntoAnotherProcessAndEndsWithZeroWhenClosed) {
   const std::wstring program = besideThisProgram(L"korvel_ai_hid_plugin.exe");
@@ -54,13 +55,13 @@ TEST(RelayEndToEnd, TheProgramTypesABarcodeIntoAnotherProcessAndEndsWithZeroWhen
     GTEST_SKIP() << "data\\app.so is not built";
   PipedChild host(program);
   ASSERT_TRUE(host.started());
-  // This machine's host name resolves to loopback, so the program listens there.
-  ASSERT_TRUE(waitForListener("127.0.0.1", 60s)) << "the service screen never started the relay";
+  // It listens on the LAN of the suite's network namespace.
+  ASSERT_TRUE(waitForListener(netnsLanAddress(), 60s)) << "the service screen never started the relay";
 
   PipedChild sink(besideThisProgram(L"edit_sink.exe"));
   ASSERT_TRUE(sink.started());
   ASSERT_EQ(sink.readLine(60s), "ready");
-  EXPECT_EQ(sendAndReceive("127.0.0.1", R"({"type":"BARCODE","data":"6901234567892"})", 20s),
+  EXPECT_EQ(sendAndReceive(netnsLanAddress(), R"({"type":"BARCODE","data":"6901234567892"})", 20s),
             R"({"code":0,"data":"SUCCESS"})");
   EXPECT_EQ(sink.readLine(), "text: 6901234567892");
 

@@ -47,11 +47,18 @@ class RelayFixture : public testing::Test {
   RelayFixture() {
     messenger.set_method_handler(RelayService::addressLookupChannel,
                                  [this](const plovren::MethodCall& call, plovren::MethodResult result) {
-                                   ++lookups;
                                    std::lock_guard lock(lookupMutex);
-                                   if (call.method != RelayService::addressLookupMethod)
+                                   if (call.method == RelayService::addressWatchMethod) {
+                                     watches.push_back({call.arguments, std::move(result)});
+                                     ui.post([this] { signal.notify(); });
+                                     return;
+                                   }
+                                   if (call.method != RelayService::addressLookupMethod) {
                                      result.not_implemented();
-                                   else if (lookupAnswer)
+                                     return;
+                                   }
+                                   ++lookups;
+                                   if (lookupAnswer)
                                      result.success(*lookupAnswer);
                                    else
                                      result.error("no-address", "the test has no address to give");
@@ -64,11 +71,37 @@ class RelayFixture : public testing::Test {
     // reached run() yet.
     platform.post([this] { platform.stop(); });
     platformThread.join();
+    // No call comes any more: the waits for an address change end, with an
+    // answer the gone service does not act on, and the replies given last
+    // are taken, so that no coroutine is left waiting for them.
+    // A test that ran out of time left its body waiting on the loop, and
+    // another turn would run its handlers on what is gone: not then.
+    for (auto& watch : watches) watch.result.error("gone", "the test ended");
+    watches.clear();
+    if (!testing::Test::HasFailure())
+      plovren::run_until_complete(ui, []() -> plovren::Task<void> { co_await plovren::next_turn(); });
   }
 
   void setLookupAnswer(std::optional<std::string> answer) {
     std::lock_guard lock(lookupMutex);
     lookupAnswer = std::move(answer);
+  }
+
+  // Waits for the service's next wait for an address change and answers it
+  // as the plugin would once the network has changed: `address` is what the
+  // lookup gives from then on. Returns the address the service said it knew.
+  plovren::Task<nlohmann::json> changeAddress(std::optional<std::string> address) {
+    co_await signal.until([this] {
+      std::lock_guard lock(lookupMutex);
+      return !watches.empty();
+    });
+    std::unique_lock lock(lookupMutex);
+    auto watch = std::move(watches.front());
+    watches.erase(watches.begin());
+    lookupAnswer = address;
+    lock.unlock();
+    watch.result.success({{"address", address ? nlohmann::json(*address) : nlohmann::json(nullptr)}});
+    co_return watch.arguments["address"];
   }
 
   void makeService(std::uint16_t port = 0) {
@@ -146,7 +179,13 @@ class RelayFixture : public testing::Test {
   plovren::Messenger messenger{ui, platform};
   std::mutex lookupMutex;
   std::optional<std::string> lookupAnswer = "127.0.0.1";
-  std::atomic<int> lookups{0};
+  std::atomic<int> lookups{0};  // getInternalAddress calls
+  // The service's waits for an address change, held for changeAddress.
+  struct Watch {
+    nlohmann::json arguments;
+    plovren::MethodResult result;
+  };
+  std::vector<Watch> watches;
 
   Signal signal;
   std::shared_ptr<RecordingKeyboard> keyboard = std::make_shared<RecordingKeyboard>();

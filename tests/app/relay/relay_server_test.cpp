@@ -25,7 +25,7 @@ Task<std::uint16_t> freePort() {
 
 // The one test on the product's own port (the ctest resource lock keeps the
 // tests that use it apart).
-TEST_F(RelayServer, StartsOnPort22222AndRestartsWithoutASecondLookup) {
+TEST_F(RelayServer, StartsOnPort22222AndRestartsWithAFreshLookup) {
   EXPECT_EQ(RelayService(messenger, keyboard, {}, {}).port, 22222);
   makeService(22222);
   run([&]() -> Task<void> {
@@ -46,12 +46,86 @@ TEST_F(RelayServer, StartsOnPort22222AndRestartsWithoutASecondLookup) {
     EXPECT_EQ(refreshes.back(), (RefreshSnapshot{false, "127.0.0.1"}));
     co_await service->startServer();
     co_await signal.until([&] { return service->running(); });
-    EXPECT_EQ(lookups, 1);
+    // Start looks the address up again: the network may have changed.
+    EXPECT_EQ(lookups, 2);
     EXPECT_TRUE(notices.empty());
     Client client;
     co_await connect(client);
     co_await send(client, R"({"type":"HEARTBEAT"})");
     EXPECT_EQ(co_await nextAnswer(client), answerOk);
+  });
+}
+
+// The address the plugin reports as the network changes: the listener and
+// its connections move with it, a barcode being typed is finished, a gone
+// address stops the service with one notice, and the user's Stop holds.
+TEST_F(RelayServer, FollowsTheAddressUnlessTheUserStoppedIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the addresses need several loopback addresses, and only 127.0.0.1 is configured on Windows";
+#endif
+  makeService();
+  run([&]() -> Task<void> {
+    co_await service->init();
+    co_await signal.until([&] { return service->running(); });
+    Client old;
+    co_await connect(old);
+    co_await send(old, R"({"type":"BARCODE","data":"4006381333931"})");
+    EXPECT_EQ(co_await nextAnswer(old), answerSuccess);
+
+    // A new address while the barcode is typed: the old listener and its
+    // connection go, a listener on the new address comes.
+    const std::optional<std::string> first = "127.0.0.1", second = "127.0.0.2", gone;
+    nlohmann::json known = co_await changeAddress(second);
+    EXPECT_EQ(known, "127.0.0.1");
+    co_await signal.until([&] { return service->running() && old.ended; });
+    EXPECT_EQ(service->ipAddress(), "127.0.0.2");
+    const auto port = service->serverSocket()->port();
+    bool refused = false;
+    try {
+      co_await plovren::Socket::connect("127.0.0.1", port);
+    } catch (const plovren::SocketError&) {
+      refused = true;
+    }
+    EXPECT_TRUE(refused) << "the old address is still served";
+    {
+      Client moved;
+      co_await connect(moved);
+      co_await send(moved, R"({"type":"HEARTBEAT"})");
+      EXPECT_EQ(co_await nextAnswer(moved), answerOk);
+    }
+    co_await keyboard->waitForEvents(2 * 14);
+    Keys typed;
+    for (char digit : std::string("4006381333931")) typed.push_back(*digitKey(digit - '0'));
+    typed.push_back(VirtualKey::VK_RETURN);
+    EXPECT_EQ(keyboard->pressedKeys(), typed);
+
+    // The address is gone: stopped, none shown, one notice; then back.
+    known = co_await changeAddress(gone);
+    EXPECT_EQ(known, "127.0.0.2");
+    co_await signal.until([&] { return !service->ipAddress(); });
+    EXPECT_FALSE(service->running());
+    EXPECT_EQ(service->serverSocket(), nullptr);
+    EXPECT_EQ(refreshes.back(), (RefreshSnapshot{false, std::nullopt}));
+    EXPECT_EQ(notices, std::vector<std::string>{"获取网络IP失败"});
+    known = co_await changeAddress(first);
+    EXPECT_TRUE(known.is_null());
+    co_await signal.until([&] { return service->running(); });
+    EXPECT_EQ(refreshes.back(), (RefreshSnapshot{true, "127.0.0.1"}));
+
+    // Stopped by the user: the shown address follows, nothing is bound.
+    service->stopServer(true);
+    co_await changeAddress(second);
+    co_await signal.until([&] { return service->ipAddress() == "127.0.0.2"; });
+    EXPECT_FALSE(service->running());
+    EXPECT_EQ(service->serverSocket(), nullptr);
+    EXPECT_EQ(refreshes.back(), (RefreshSnapshot{false, "127.0.0.2"}));
+
+    // Start takes the address the network has now.
+    setLookupAnswer("127.0.0.3");
+    co_await service->startServer();
+    co_await signal.until([&] { return service->running(); });
+    EXPECT_EQ(service->ipAddress(), "127.0.0.3");
+    EXPECT_EQ(notices.size(), 1u);
   });
 }
 
