@@ -10,7 +10,7 @@
 # namespace has a LAN of its own (10.66.0.2, see scripts/netns-run), or, with
 # LOOPBACK_ONLY (native tests only), none: the test makes its own.
 function(plovren_add_test)
-  cmake_parse_arguments(T "WINDOWS_ONLY;NATIVE_ONLY;NETNS;LOOPBACK_ONLY" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS_ONLY;NATIVE_ONLY;NETNS;LOOPBACK_ONLY" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;WRAPPER" ${ARGN})
   if(T_WINDOWS_ONLY AND NOT WIN32)
     return()
   endif()
@@ -21,7 +21,9 @@ function(plovren_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main plovren_warnings)
   # Tests that draw text find the shipped fonts in the asset folder.
   add_dependencies(${T_NAME} plovren_fonts)
-  if(T_NETNS AND WIN32)
+  if(T_WRAPPER)
+    add_test(NAME ${T_NAME} COMMAND ${T_WRAPPER} $<TARGET_FILE:${T_NAME}> --gtest_color=no)
+  elseif(T_NETNS AND WIN32)
     add_test(NAME ${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-netns-guard $<TARGET_FILE:${T_NAME}> --gtest_color=no)
   elseif(T_NETNS AND T_LOOPBACK_ONLY)
     add_test(NAME ${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/scripts/netns-run --loopback-only $<TARGET_FILE:${T_NAME}>

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 # relay_console.exe under Wine, with the real address lookup, on a LAN that
-# the test makes in its network namespace (started by follows_network_wine.sh
-# with loopback only): a veth pair whose two ends are both in the namespace
-# stands for the PC's adapter. The LAN comes after the start, changes, goes
-# and comes back; each time the relay must follow within 5 s. Every wait is
-# for a line of the relay or an answer on the address, with a deadline.
+# the test makes in its network namespace (started by in_own_namespace.sh
+# with loopback only; the LAN is that of lan_changes.py). The LAN comes after
+# the start, changes, goes and comes back; each time the relay must follow
+# within 5 s. Every wait is for a line of the relay or an answer on the
+# address, with a deadline.
 #   follows_network_wine.py <root> <relay_console.exe>
 import os
 import select
@@ -12,6 +12,9 @@ import socket
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from lan_changes import add_lan, new_lease, remove_lan  # noqa: E402
 
 root, console = sys.argv[1], sys.argv[2]
 FOLLOW_LIMIT = 5.0
@@ -77,16 +80,6 @@ def seconds_until_served(address, since):
     return None
 
 
-def ip(*commands):
-    for command in commands:
-        subprocess.run(["ip"] + command.split(), check=True)
-
-
-def add_lan(address):
-    ip("link add kv0 type veth peer name kv0p", "addr add %s/24 dev kv0" % address, "link set kv0p up",
-       "link set kv0 up", "route add default via 10.77.0.1 dev kv0")
-
-
 def expect_served(what, address, since, line):
     took = seconds_until_served(address, since)
     if took is None or took > FOLLOW_LIMIT:
@@ -113,11 +106,11 @@ try:
     figures["LAN appears"] = expect_served("LAN appears", "10.77.0.2", since, "relay: running on 10.77.0.2:22222")
 
     since = time.monotonic()
-    ip("addr flush dev kv0", "addr add 10.77.0.9/24 dev kv0", "route add default via 10.77.0.1 dev kv0")
+    new_lease("10.77.0.9")
     figures["new lease"] = expect_served("new lease", "10.77.0.9", since, "relay: running on 10.77.0.9:22222")
 
     since = time.monotonic()
-    ip("link del kv0")
+    remove_lan()
     gone = line_starting("relay: stopped", FOLLOW_LIMIT)
     if gone != "relay: stopped, no address":
         fail("LAN gone: the relay said %r" % gone)
