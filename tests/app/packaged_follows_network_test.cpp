@@ -34,7 +34,6 @@ using plovren::Bitmap;
 
 namespace {
 
-constexpr wchar_t kAppTitle[] = L"\u5c9a\u77f3AI\u52a9\u624b";
 constexpr int kWidth = 729;
 constexpr int kHeight = 540;
 constexpr auto kFollowLimit = 5s;
@@ -84,7 +83,9 @@ std::string outputFile(const std::string& name) {
   return (folder / name).string();
 }
 
-bool serviceScreen(const Bitmap& f) { return frame_probe::showsStartButton(f).has_value() && !frame_probe::showsToast(f); }
+bool serviceScreen(const Bitmap& f) {
+  return frame_probe::showsStartButton(f).has_value() && !frame_probe::showsToast(f);
+}
 bool running(const Bitmap& f) { return frame_probe::showsStartButton(f) == false && !frame_probe::showsToast(f); }
 bool stopped(const Bitmap& f) { return frame_probe::showsStartButton(f) == true && !frame_probe::showsToast(f); }
 bool samePicture(const Bitmap& a, const Bitmap& b) {
@@ -141,15 +142,8 @@ TEST(PackagedProgramOnAChangingLan, ServesWhereTheLanIsAndKeepsTheUsersStop) {
   ASSERT_EQ(layout.error, "");
   ChildProcess host(layout.executable.wstring(), layout.command_line());
   ASSERT_TRUE(host.started()) << host.start_error();
-  HWND window = nullptr;
-  ASSERT_TRUE(PollUntil(
-      [&] {
-        window = FindTopLevelWindow(host.id(), kHostWindowClass);
-        return window && WindowTitle(window) == kAppTitle && OuterBox(window).width == kWidth &&
-               OuterBox(window).height == kHeight;
-      },
-      60s))
-      << "the program's window did not reach its title and size";
+  HWND window = WaitForProductWindow(host.id(), kWidth, kHeight, 60s);
+  ASSERT_NE(window, nullptr) << "the program's window did not reach its title and size";
 
   // Loopback only, as at a login before the Wi-Fi: no address, stopped, one
   // toast; nothing serves on loopback.
@@ -226,9 +220,10 @@ TEST(PackagedProgramOnAChangingLan, ServesWhereTheLanIsAndKeepsTheUsersStop) {
   ASSERT_GT(startedRunning.width(), 0);
   EXPECT_TRUE(samePicture(startedRunning, newRunning)) << "the screen differs from the first time on this address";
 
-  std::printf("from the change to serving under Wine: LAN appears %lld ms, new lease %lld ms, LAN back %lld ms; "
-              "LAN gone to the toast %lld ms; Start to serving %lld ms\n",
-              ms(*lanUp), ms(*newLease), ms(*lanBack), ms(lanGone), ms(*started));
+  std::printf(
+      "from the change to serving under Wine: LAN appears %lld ms, new lease %lld ms, LAN back %lld ms; "
+      "LAN gone to the toast %lld ms; Start to serving %lld ms\n",
+      ms(*lanUp), ms(*newLease), ms(*lanBack), ms(lanGone), ms(*started));
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(host.WaitForExit(30s)) << "the program did not end after WM_CLOSE";
   EXPECT_EQ(host.exit_code(), 0u) << "standard error: " << host.errors();
@@ -260,8 +255,8 @@ TEST(PackagedProgramOnAChangingLan, ServesWhereTheLanIsAndKeepsTheUsersStop) {
   ASSERT_TRUE(changeLan(std::string("lease ") + kFirstAddress));
   ASSERT_TRUE(app.changeAddress(kFirstAddress, 5s));
   const Bitmap stoppedBefore = painted;
-  ASSERT_TRUE(app.advanceUntil([&](const Bitmap& f) { return stopped(f) && !samePicture(f, stoppedBefore); }, 10s,
-                               &painted))
+  ASSERT_TRUE(
+      app.advanceUntil([&](const Bitmap& f) { return stopped(f) && !samePicture(f, stoppedBefore); }, 10s, &painted))
       << "headless: the stopped screen does not show the new address";
   painted = app.advance(kSettle);
   expectShownAsHeadless(firstStopped, painted, "first_stopped");

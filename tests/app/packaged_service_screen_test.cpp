@@ -27,7 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr wchar_t kAppTitle[] = L"\u5c9a\u77f3AI\u52a9\u624b";
 constexpr int kWidth = 729;
 constexpr int kHeight = 540;
 
@@ -59,15 +58,8 @@ TEST(PackagedServiceScreen, ClientAreaIsTheHeadlessRunningScreenAtTheSameSize) {
   ChildProcess host(layout.executable.wstring(), layout.command_line());
   ASSERT_TRUE(host.started()) << host.start_error();
 
-  HWND window = nullptr;
-  ASSERT_TRUE(PollUntil(
-      [&] {
-        window = FindTopLevelWindow(host.id(), kHostWindowClass);
-        return window && WindowTitle(window) == kAppTitle && OuterBox(window).width == kWidth &&
-               OuterBox(window).height == kHeight;
-      },
-      60s))
-      << "the program's window did not reach its title and size";
+  HWND window = WaitForProductWindow(host.id(), kWidth, kHeight, 60s);
+  ASSERT_NE(window, nullptr) << "the program's window did not reach its title and size";
 
   // The running screen shows the stop button. It is taken once the program
   // published it as its screen at rest (nothing due after it: no fade, no

@@ -62,3 +62,15 @@ WindowBox ChildBox(HWND child) {
   MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
   return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
+
+HWND WaitForProductWindow(DWORD process_id, int width, int height, std::chrono::milliseconds timeout) {
+  HWND window = nullptr;
+  const bool found = PollUntil(
+      [&] {
+        window = FindTopLevelWindow(process_id, kHostWindowClass);
+        return window && WindowTitle(window) == kProductTitle && OuterBox(window).width == width &&
+               OuterBox(window).height == height;
+      },
+      timeout);
+  return found ? window : nullptr;
+}

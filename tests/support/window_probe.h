@@ -11,6 +11,8 @@
 
 // The host's window class.
 inline constexpr wchar_t kHostWindowClass[] = L"PLOVREN_RUNNER_WIN32_WINDOW";
+// The product's window title.
+inline constexpr wchar_t kProductTitle[] = L"\u5c9a\u77f3AI\u52a9\u624b";
 
 // Makes this process see physical pixels, as the DPI-aware host does;
 // otherwise Wine would report the host's window in scaled coordinates.
@@ -49,3 +51,8 @@ bool PollUntil(Ready ready, std::chrono::milliseconds timeout) {
   }
   return true;
 }
+
+// The host window of process `process_id` once it has the product's title
+// and the outer size `width` x `height` (looked at every 10 ms); null when
+// `timeout` passes first.
+HWND WaitForProductWindow(DWORD process_id, int width, int height, std::chrono::milliseconds timeout);
