@@ -2,14 +2,17 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <plovren/console_line.h>
 
@@ -30,44 +33,66 @@ View viewOfThisThread() {
   return {{(caps & 1) != 0, (num & 1) != 0}, {(caps & 0x8000) != 0, (num & 0x8000) != 0}};
 }
 
+// True when the calling thread's view is current: the foreground window is
+// one of its own, and no key message waits in its queue.
+bool thisThreadsViewIsCurrent() {
+  HWND foreground = GetForegroundWindow();
+  if (foreground == nullptr || GetWindowThreadProcessId(foreground, nullptr) != GetCurrentThreadId()) return false;
+  return (HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY) == 0;
+}
+
 }  // namespace
 
 struct LockKeyWatch::State {
-  // The toggles and the count of lock-key events, changed by the hook's
-  // thread and by a seed on the caller's; the toggles are published for
-  // readers that take no lock.
-  std::mutex mutex;
-  std::condition_variable seen;
+  // The toggles and what was seen, changed by the hook's thread and by a
+  // seed on another; the toggles are also published for readers that take
+  // no lock.
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
   LockToggles toggles;
-  std::uint64_t events = 0;
+  Seen counts;
   std::atomic<unsigned> published{0};  // bit 0 Caps Lock, bit 1 Num Lock
 
   std::thread thread;
   DWORD threadId = 0;
   bool hooked = false;
 
-  // The watch whose hook runs on this thread.
+  // Message hooks on window threads of this process, by thread; a seed is
+  // wanted from whichever of them has the foreground window.
+  std::map<DWORD, HHOOK> windowThreadHooks;
+  bool seedWanted = false;  // under `watchesMutex`
+
+  // The watch whose low-level hook runs on this thread.
   static thread_local State* current;
+  // Every watch of the process, for the message hooks, which carry no data;
+  // `anySeedWanted` lets them pass a message by without taking the lock.
+  static std::mutex watchesMutex;
+  static std::vector<State*> watches;
+  static std::atomic<bool> anySeedWanted;
 
   void publish() {
     const LockKeys on = toggles.on();
     published.store((on.caps ? 1u : 0u) | (on.num ? 2u : 0u), std::memory_order_release);
   }
 
-  void seed(const View& view) {
-    std::lock_guard lock(mutex);
-    toggles.seed(view.on, view.held);
-    publish();
+  void seed(const View& view, bool count) {
+    {
+      std::lock_guard lock(mutex);
+      toggles.seed(view.on, view.held);
+      if (count) ++counts.seeds;
+      publish();
+    }
+    changed.notify_all();
   }
 
   void note(DWORD virtualKey, KeyTransition transition) {
     {
       std::lock_guard lock(mutex);
       if (!toggles.key(virtualKey, transition)) return;
-      ++events;
+      ++counts.lockKeyEvents;
       publish();
     }
-    seen.notify_all();
+    changed.notify_all();
   }
 
   // Called for every key event of the desktop, before the focused window's
@@ -80,6 +105,28 @@ struct LockKeyWatch::State {
         current->note(event->vkCode, (event->flags & LLKHF_UP) ? KeyTransition::release : KeyTransition::press);
     }
     return CallNextHookEx(nullptr, code, message, data);
+  }
+
+  // Called on a window thread of this process as it takes a message from its
+  // queue. A key message being taken updates the thread's view only as it is
+  // read: the seed waits for the next message.
+  static LRESULT CALLBACK onWindowThreadMessage(int code, WPARAM removed, LPARAM data) {
+    if (code == HC_ACTION && anySeedWanted.load(std::memory_order_acquire)) {
+      const auto* message = reinterpret_cast<const MSG*>(data);
+      if (!(message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST) && thisThreadsViewIsCurrent())
+        seedWatchesWanting(viewOfThisThread());
+    }
+    return CallNextHookEx(nullptr, code, removed, data);
+  }
+
+  static void seedWatchesWanting(const View& view) {
+    std::lock_guard lock(watchesMutex);
+    for (State* watch : watches) {
+      if (!watch->seedWanted) continue;
+      watch->seedWanted = false;
+      watch->seed(view, true);
+    }
+    anySeedWanted.store(false, std::memory_order_release);
   }
 
   // The hook's thread: the system calls a low-level hook on the thread that
@@ -107,6 +154,9 @@ struct LockKeyWatch::State {
 };
 
 thread_local LockKeyWatch::State* LockKeyWatch::State::current = nullptr;
+std::mutex LockKeyWatch::State::watchesMutex;
+std::vector<LockKeyWatch::State*> LockKeyWatch::State::watches;
+std::atomic<bool> LockKeyWatch::State::anySeedWanted{false};
 
 LockKeyWatch::LockKeyWatch() : state_(std::make_unique<State>()) {
   std::promise<DWORD> ready;
@@ -120,16 +170,30 @@ LockKeyWatch::LockKeyWatch() : state_(std::make_unique<State>()) {
   }
   if (state_->thread.joinable() && error != 0) state_->thread.join();
   state_->hooked = error == 0;
-  if (!state_->hooked)
+  if (!state_->hooked) {
     plovren::write_console_line("lock keys: no keyboard hook (error " + std::to_string(error) +
                                 "); Caps Lock and Num Lock are read from the typing thread's own view");
+    return;
+  }
+  {
+    std::lock_guard lock(State::watchesMutex);
+    State::watches.push_back(state_.get());
+  }
   // Seeded once the hook is in, so that every lock key after the seed is
-  // followed.
-  state_->seed(viewOfThisThread());
+  // followed: from this thread's view, the best there is until a window of
+  // ours is in front, which it is when the program has just started.
+  state_->seed(viewOfThisThread(), false);
+  seedFromOwnWindow();
 }
 
 LockKeyWatch::~LockKeyWatch() {
-  if (!state_->thread.joinable()) return;
+  if (!state_->hooked) return;
+  {
+    // Once out of the list, no message hook touches this watch.
+    std::lock_guard lock(State::watchesMutex);
+    std::erase(State::watches, state_.get());
+    for (const auto& [thread, hook] : state_->windowThreadHooks) UnhookWindowsHookEx(hook);
+  }
   // Nothing else posts to the thread, so its queue has room for this.
   PostThreadMessageW(state_->threadId, WM_QUIT, 0, 0);
   state_->thread.join();
@@ -143,23 +207,37 @@ LockKeys LockKeyWatch::locks() const {
   return {(on & 1u) != 0, (on & 2u) != 0};
 }
 
-bool LockKeyWatch::reseedIfCurrent() {
-  // This thread's view is brought up to date when its window becomes the
-  // foreground and then follows each key message as the thread reads it: a
-  // key message still waiting would make it stale.
+bool LockKeyWatch::seedFromOwnWindow() {
+  if (!state_->hooked) return false;
   HWND foreground = GetForegroundWindow();
-  if (foreground == nullptr || GetWindowThreadProcessId(foreground, nullptr) != GetCurrentThreadId()) return false;
-  if (HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY) return false;
-  state_->seed(viewOfThisThread());
+  DWORD process = 0;
+  const DWORD thread = foreground ? GetWindowThreadProcessId(foreground, &process) : 0;
+  if (foreground == nullptr || process != GetCurrentProcessId()) return false;
+  if (thread == GetCurrentThreadId()) {
+    if (!thisThreadsViewIsCurrent()) return false;
+    state_->seed(viewOfThisThread(), true);
+    return true;
+  }
+  std::lock_guard lock(State::watchesMutex);
+  if (!state_->windowThreadHooks.contains(thread)) {
+    // A hook on a thread of this very process needs no module.
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &State::onWindowThreadMessage, nullptr, thread);
+    if (hook == nullptr) return false;
+    state_->windowThreadHooks.emplace(thread, hook);
+  }
+  state_->seedWanted = true;
+  State::anySeedWanted.store(true, std::memory_order_release);
+  // So that the thread takes a message soon, even with nothing else to do.
+  PostMessageW(foreground, WM_NULL, 0, 0);
   return true;
 }
 
-std::uint64_t LockKeyWatch::lockKeyEvents() const {
+LockKeyWatch::Seen LockKeyWatch::seen() const {
   std::lock_guard lock(state_->mutex);
-  return state_->events;
+  return state_->counts;
 }
 
-bool LockKeyWatch::waitForLockKeyEvents(std::uint64_t count, std::chrono::milliseconds timeout) const {
+bool LockKeyWatch::waitUntil(const std::function<bool(const Seen&)>& done, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(state_->mutex);
-  return state_->seen.wait_for(lock, timeout, [&] { return state_->events >= count; });
+  return state_->changed.wait_for(lock, timeout, [&] { return done(state_->counts); });
 }

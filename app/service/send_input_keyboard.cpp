@@ -132,7 +132,7 @@ SendInputKeyboard::SendInputKeyboard() : digits_(resolveDigits) {}
 
 bool SendInputKeyboard::focusIsOurs() const {
   if (!foregroundIsOurs()) return false;
-  locks_.reseedIfCurrent();
+  locks_.seedFromOwnWindow();
   return true;
 }
 

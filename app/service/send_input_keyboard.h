@@ -31,7 +31,7 @@ class SendInputKeyboard : public KeyboardManager {
   DigitStrokeCache digits_;
   // Caps Lock and Num Lock, which change what the digit keys type on some
   // layouts, as the desktop has them: this thread's own key state is stale
-  // while another program's window is in front. Seeded anew whenever a
-  // window of this thread is in front.
+  // while another program's window is in front. Seeded anew from our own
+  // window's thread whenever a window of ours is in front when a key is due.
   mutable LockKeyWatch locks_;
 };

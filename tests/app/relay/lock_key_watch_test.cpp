@@ -2,9 +2,10 @@
 // desktop's key events in a process with no window of its own in front (its
 // own key state is never asked), presses, repeats of a held key and releases
 // alike; it ends its thread and hook when destroyed, and a new one starts
-// from the current toggles; it seeds anew only while a window of the calling
-// thread is in front with no key message waiting. Prints what a key event
-// costs with the hook in place against without.
+// from the current toggles; it seeds anew only while a window of this
+// process is in front: at once on the window's own thread when no key
+// message waits there, and from another thread through the window's thread.
+// Prints what a key event costs with the hook in place against without.
 
 #ifdef _WIN32
 
@@ -16,8 +17,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "sink_window.h"
@@ -55,6 +59,11 @@ double microsecondsPerStroke(int strokes) {
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / strokes;
 }
 
+// A wait for the hook to have seen `count` lock-key events.
+std::function<bool(const LockKeyWatch::Seen&)> lockKeyEventsReach(std::uint64_t count) {
+  return [count](const LockKeyWatch::Seen& seen) { return seen.lockKeyEvents >= count; };
+}
+
 struct Injection {
   const char* name;
   WORD key;
@@ -78,14 +87,14 @@ TEST(LockKeyWatch, FollowsTheLockKeysOfTheDesktopAndLeavesNothingBehind) {
       {"Num Lock once more", VK_NUMLOCK, {true, false}, {false, true}},
   };
   LockKeys expected = before;
-  std::uint64_t events = watch->lockKeyEvents();
+  std::uint64_t events = watch->seen().lockKeyEvents;
   for (const Injection& injection : injections) {
     SCOPED_TRACE(injection.name);
     std::vector<INPUT> records;
     for (bool press : injection.presses) records.push_back(keyEvent(injection.key, press));
     ASSERT_EQ(SendInput(static_cast<UINT>(records.size()), records.data(), sizeof(INPUT)), records.size());
     events += injection.presses.size();
-    ASSERT_TRUE(watch->waitForLockKeyEvents(events, 10s)) << "the hook saw " << watch->lockKeyEvents();
+    ASSERT_TRUE(watch->waitUntil(lockKeyEventsReach(events), 10s)) << "the hook saw " << watch->seen().lockKeyEvents;
     expected.caps ^= injection.flips.caps;
     expected.num ^= injection.flips.num;
     EXPECT_EQ(watch->locks(), expected);
@@ -100,11 +109,11 @@ TEST(LockKeyWatch, FollowsTheLockKeysOfTheDesktopAndLeavesNothingBehind) {
     watch = std::make_unique<LockKeyWatch>();
     ASSERT_TRUE(watch->hooked());
     ASSERT_NO_FATAL_FAILURE(inject(VK_CAPITAL, {true, false}));
-    ASSERT_TRUE(watch->waitForLockKeyEvents(2, 10s));
+    ASSERT_TRUE(watch->waitUntil(lockKeyEventsReach(2), 10s));
     EXPECT_EQ(watch->locks().caps, round % 2 == 0 ? !before.caps : before.caps) << "round " << round;
   }
   ASSERT_NO_FATAL_FAILURE(inject(VK_CAPITAL, {true, false}));
-  ASSERT_TRUE(watch->waitForLockKeyEvents(4, 10s));
+  ASSERT_TRUE(watch->waitUntil(lockKeyEventsReach(4), 10s));
   EXPECT_EQ(watch->locks(), before);
 
   // What a key event of the desktop costs with the hook in place.
@@ -114,37 +123,72 @@ TEST(LockKeyWatch, FollowsTheLockKeysOfTheDesktopAndLeavesNothingBehind) {
   std::printf("a press and release injected: %.0f us with the lock-key hook, %.0f us without\n", with, without);
 }
 
-TEST(LockKeyWatch, SeedsAnewOnlyWhileAWindowOfThisThreadIsInFrontWithNoKeyWaiting) {
+TEST(LockKeyWatch, SeedsAtOnceWhileAWindowOfThisThreadIsInFrontWithNoKeyWaiting) {
   LockKeyWatch watch;
   ASSERT_TRUE(watch.hooked());
-  // No window of this thread in front yet.
-  EXPECT_FALSE(watch.reseedIfCurrent());
+  // No window of this process in front yet.
+  EXPECT_FALSE(watch.seedFromOwnWindow());
 
   const SinkWindow sink = CreateSinkWindow(L"LockKeyWatchTestWindow", L"lock key watch test");
   ASSERT_TRUE(sink.created());
   FocusSinkWindow(sink, 60'000);
   ASSERT_EQ(GetForegroundWindow(), sink.window);
-  EXPECT_TRUE(watch.reseedIfCurrent());
+  EXPECT_TRUE(watch.seedFromOwnWindow());
 
   // A key message waiting in this thread's queue: its view lags behind.
   const LockKeys before = watch.locks();
   ASSERT_NO_FATAL_FAILURE(inject(VK_CAPITAL, {true, false}));
   ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10'000, QS_KEY), WAIT_OBJECT_0);
-  EXPECT_FALSE(watch.reseedIfCurrent());
-  ASSERT_TRUE(watch.waitForLockKeyEvents(2, 10s));
+  EXPECT_FALSE(watch.seedFromOwnWindow());
+  ASSERT_TRUE(watch.waitUntil(lockKeyEventsReach(2), 10s));
   EXPECT_EQ(watch.locks().caps, !before.caps);
 
   // Read, the view is current again, and the seed agrees with the hook.
   MSG message;
   while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) DispatchMessageW(&message);
-  EXPECT_TRUE(watch.reseedIfCurrent());
+  EXPECT_TRUE(watch.seedFromOwnWindow());
   EXPECT_EQ(watch.locks().caps, !before.caps);
 
   ASSERT_NO_FATAL_FAILURE(inject(VK_CAPITAL, {true, false}));
-  ASSERT_TRUE(watch.waitForLockKeyEvents(4, 10s));
+  ASSERT_TRUE(watch.waitUntil(lockKeyEventsReach(4), 10s));
   while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) DispatchMessageW(&message);
   EXPECT_EQ(watch.locks(), before);
+  EXPECT_EQ(watch.seen().seeds, 2u);
   DestroyWindow(sink.window);
+}
+
+// As in the program: the window belongs to one thread, the watch is asked
+// on another, which reads no messages; the window's thread takes the seed as
+// it reads its next message.
+TEST(LockKeyWatch, SeedsFromTheThreadOfOurWindowInFront) {
+  LockKeyWatch watch;
+  ASSERT_TRUE(watch.hooked());
+  EXPECT_FALSE(watch.seedFromOwnWindow());
+
+  std::promise<bool> shown;
+  std::promise<DWORD> threadOfWindow;
+  std::thread windowThread([&] {
+    threadOfWindow.set_value(GetCurrentThreadId());
+    const SinkWindow sink = CreateSinkWindow(L"LockKeyWatchTestOtherWindow", L"lock key watch test");
+    if (sink.created()) FocusSinkWindow(sink, 60'000);
+    shown.set_value(sink.created() && GetForegroundWindow() == sink.window);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    if (sink.created()) DestroyWindow(sink.window);
+  });
+  const DWORD windowThreadId = threadOfWindow.get_future().get();
+  const bool inFront = shown.get_future().get();
+  EXPECT_TRUE(inFront);
+  if (inFront) {
+    EXPECT_TRUE(watch.seedFromOwnWindow());
+    EXPECT_TRUE(watch.waitUntil([](const LockKeyWatch::Seen& seen) { return seen.seeds >= 1; }, 10s));
+    EXPECT_EQ(watch.locks(), desktopView());
+    // Asked again: the hook is in place already, and seeds again.
+    EXPECT_TRUE(watch.seedFromOwnWindow());
+    EXPECT_TRUE(watch.waitUntil([](const LockKeyWatch::Seen& seen) { return seen.seeds >= 2; }, 10s));
+  }
+  PostThreadMessageW(windowThreadId, WM_QUIT, 0, 0);
+  windowThread.join();
 }
 
 #endif
