@@ -1,9 +1,10 @@
 // The packaged program under Wine types barcodes exactly into an edit control
 // of another process, on the keyboard layout that Wine took from the X keymap
 // (type_on_x_layouts.sh runs this once per layout, with X_LAYOUT naming it),
-// with Caps Lock off and then toggled while the target is in front. On the us layout the key events are those
-// of a plain keyboard: one press and one release of each digit's key; on us,
-// fr and de the edit control reads each key's own scan code in lParam.
+// with Caps Lock off and then toggled while the target is in front. On the us
+// layout the key events are those of a plain keyboard: one press and one
+// release of each digit's key; on us, fr and de the edit control reads each
+// key's own scan code in lParam.
 
 #ifdef _WIN32
 
