@@ -24,13 +24,6 @@ HKL foregroundLayout() {
   return GetKeyboardLayout(thread);
 }
 
-// Caps Lock and Num Lock as this thread's key state has them. Windows keeps
-// the toggles per thread input; attaching to the foreground thread's input
-// to read its view (AttachThreadInput) resets the key state, and under Wine
-// it left the focused program with Caps Lock seen as off, so the typing does
-// not do that: the toggles are read here, as the keys are typed.
-LockKeys lockKeys() { return {(GetKeyState(VK_CAPITAL) & 1) != 0, (GetKeyState(VK_NUMLOCK) & 1) != 0}; }
-
 // What `vk` types in `layout` with `held` down and the locks as given.
 char32_t characterOf(UINT vk, Modifiers held, HKL layout, LockKeys locks) {
   std::array<BYTE, 256> state{};
@@ -137,7 +130,11 @@ bool plainStroke(WORD vk, HKL layout) {
 // no key of the layout gives is sent as a Unicode character event.
 SendInputKeyboard::SendInputKeyboard() : digits_(resolveDigits) {}
 
-bool SendInputKeyboard::focusIsOurs() const { return foregroundIsOurs(); }
+bool SendInputKeyboard::focusIsOurs() const {
+  if (!foregroundIsOurs()) return false;
+  locks_.seedFromOwnWindow();
+  return true;
+}
 
 KeyResult SendInputKeyboard::refuse(KeyRefusal why) {
   lastRefusal_ = std::move(why);
@@ -148,7 +145,7 @@ KeyResult SendInputKeyboard::sendKey(char16_t unit) {
   if (!keyFor(unit)) return refuse({KeyRefusal::Cause::noKey, {}});
   // Our own window in front (the user clicked it, or is closing it): its
   // thread may be busy ending the program, and a key there is lost anyway.
-  if (foregroundIsOurs()) return refuse({KeyRefusal::Cause::ownWindow, {}});
+  if (focusIsOurs()) return refuse({KeyRefusal::Cause::ownWindow, {}});
   const wchar_t character = static_cast<wchar_t>(unit);
   const std::vector<WORD> held = heldModifiers();
   const HKL layout = foregroundLayout();
@@ -156,7 +153,7 @@ KeyResult SendInputKeyboard::sendKey(char16_t unit) {
   if (character == L'\r')
     stroke = KeyStroke{VK_RETURN, Modifiers::none};
   else
-    stroke = digits_.stroke(reinterpret_cast<std::uintptr_t>(layout), lockKeys(), character - L'0');
+    stroke = digits_.stroke(reinterpret_cast<std::uintptr_t>(layout), locks_.locks(), character - L'0');
   if (stroke && stroke->held == Modifiers::none && held.empty())
     return plainStroke(static_cast<WORD>(stroke->code), layout) ? KeyResult::taken : refuse(whyInputIsRefused());
 

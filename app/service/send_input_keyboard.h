@@ -3,6 +3,7 @@
 
 #include "service/keyboard_layout.h"
 #include "service/keyboard_manager.h"
+#include "service/lock_key_watch.h"
 
 class SendInputKeyboard : public KeyboardManager {
  public:
@@ -28,4 +29,9 @@ class SendInputKeyboard : public KeyboardManager {
   KeyRefusal lastRefusal_;
   // Each layout's digits, resolved when the layout is first typed into.
   DigitStrokeCache digits_;
+  // Caps Lock and Num Lock, which change what the digit keys type on some
+  // layouts, as the desktop has them: this thread's own key state is stale
+  // while another program's window is in front. Seeded anew from our own
+  // window's thread whenever a window of ours is in front when a key is due.
+  mutable LockKeyWatch locks_;
 };

@@ -1,9 +1,10 @@
 // The packaged program under Wine types barcodes exactly into an edit control
 // of another process, on the keyboard layout that Wine took from the X keymap
 // (type_on_x_layouts.sh runs this once per layout, with X_LAYOUT naming it),
-// with Caps Lock off and then on. On the us layout the key events are those
-// of a plain keyboard: one press and one release of each digit's key; on us,
-// fr and de the edit control reads each key's own scan code in lParam.
+// with Caps Lock off and then toggled while the target is in front. On the us
+// layout the key events are those of a plain keyboard: one press and one
+// release of each digit's key; on us, fr and de the edit control reads each
+// key's own scan code in lParam.
 
 #ifdef _WIN32
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <plovren/event_loop.h>
 #include <plovren/run_until_complete.h>
@@ -36,15 +38,28 @@ std::string plainKeys(const std::string& digits) {
   return keys + "+0D -0D";
 }
 
-void pressCapsLock() {
-  INPUT events[2] = {};
-  for (INPUT& event : events) {
+// Caps Lock events, a press where `presses` is true, in one call: from
+// this process while the sink's window is in front, as the user would
+// press it while working in another program.
+void capsLock(const std::vector<bool>& presses) {
+  std::vector<INPUT> events;
+  for (bool press : presses) {
+    INPUT event{};
     event.type = INPUT_KEYBOARD;
     event.ki.wVk = VK_CAPITAL;
+    event.ki.dwFlags = press ? 0 : KEYEVENTF_KEYUP;
+    events.push_back(event);
   }
-  events[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, events, sizeof(INPUT));
+  SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
 }
+
+// Caps Lock pressed before the barcodes, the toggle it leaves, the barcodes.
+struct Round {
+  const char* how;
+  std::vector<bool> capsEvents;
+  bool capsOn;
+  std::vector<std::string> barcodes;
+};
 
 // The scan codes a keyboard gives the digits' and Enter's presses, "3N:SS"
 // each. On us and de: the top row's keys (1…9 are 02…0A, 0 is 0B) and Enter
@@ -77,14 +92,23 @@ TEST(KeyboardLayoutsUnderWine, ThePackagedProgramTypesTheDigitsExactlyWhateverCa
   // In the test's own network namespace it listens on that namespace's LAN.
   ASSERT_TRUE(waitForListener(netnsLanAddress(), 60s)) << "the service screen never started the relay";
 
-  const std::string barcodes[] = {"4006381333931", "1234567890"};
-  PipedChild sink(besideThisProgram(L"key_record_sink.exe"), L"4");
+  // The relay's thread reads no key messages while the sink is in front:
+  // each toggle is followed as it happens, a press held with repeats
+  // flipping it once.
+  const Round rounds[] = {
+      {"Caps Lock off", {}, false, {"4006381333931", "1234567890"}},
+      {"Caps Lock on", {true, false}, true, {"4006381333931", "1234567890"}},
+      {"Caps Lock pressed twice, still on", {true, false, true, false}, true, {"1234567890"}},
+      {"Caps Lock held with repeats, off", {true, true, true, false}, false, {"1234567890"}},
+      {"Caps Lock pressed again, on", {true, false}, true, {"1234567890"}},
+  };
+  PipedChild sink(besideThisProgram(L"key_record_sink.exe"), L"7");
   ASSERT_TRUE(sink.started());
   ASSERT_EQ(sink.readLine(60s), "ready");
-  for (bool caps : {false, true}) {
-    if (caps) pressCapsLock();
-    for (const std::string& barcode : barcodes) {
-      SCOPED_TRACE(layout + (caps ? ", Caps Lock on" : ", Caps Lock off") + ", " + barcode);
+  for (const Round& round : rounds) {
+    capsLock(round.capsEvents);
+    for (const std::string& barcode : round.barcodes) {
+      SCOPED_TRACE(layout + ", " + round.how + ", " + barcode);
       EXPECT_EQ(sendAndReceive(netnsLanAddress(), R"({"type":"BARCODE","data":")" + barcode + R"("})", 20s),
                 R"({"code":0,"data":"SUCCESS"})");
       EXPECT_EQ(sink.readLine(), "text: " + barcode);
@@ -92,17 +116,18 @@ TEST(KeyboardLayoutsUnderWine, ThePackagedProgramTypesTheDigitsExactlyWhateverCa
       if (layout == "us") {
         EXPECT_EQ(keys, "keys: " + plainKeys(barcode));
       }
-      EXPECT_EQ(sink.readLine(), caps ? "caps: on" : "caps: off");
+      EXPECT_EQ(sink.readLine(), round.capsOn ? "caps: on" : "caps: off");
       const std::string scans = sink.readLine();
       if (layout == "us" || layout == "fr" || layout == "de") {
         EXPECT_EQ(scans, "scans: " + expectedScans(layout, barcode));
         EXPECT_EQ(scans.find(":00"), std::string::npos) << "a key without its scan code";
       }
       std::printf("%s\n", scans.c_str());
-      std::printf("%s caps %s %s\n", layout.c_str(), caps ? "on" : "off", keys.c_str());
+      std::printf("%s, %s: %s\n", layout.c_str(), round.how, keys.c_str());
     }
   }
-  pressCapsLock();
+  // Off again, as the display was found.
+  capsLock({true, false});
 
   HWND window = FindWindowW(L"PLOVREN_RUNNER_WIN32_WINDOW", nullptr);
   ASSERT_NE(window, nullptr);
