@@ -44,12 +44,13 @@ std::string typed(const RecordingKeyboard& keyboard) {
 }
 
 // Cut positions of a message: every byte, but inside a long run of digits,
-// where every position is alike, every 97th.
+// where every position is alike, every 499th (each cut there types the
+// 5,000 digits again, which under Wine on a busy machine took minutes).
 std::vector<std::size_t> cutsOf(const std::string& text) {
   std::vector<std::size_t> cuts;
   for (std::size_t at = 1; at < text.size(); ++at) {
     const bool insideDigits = at > 40 && at + 10 < text.size() && text.size() > 1000;
-    if (!insideDigits || at % 97 == 0) cuts.push_back(at);
+    if (!insideDigits || at % 499 == 0) cuts.push_back(at);
   }
   return cuts;
 }
